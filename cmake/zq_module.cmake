@@ -1,0 +1,22 @@
+# zq_add_module(<deliverable> <sources>...): one plug-in library that exports
+# exactly getModuleProperties and makeModule, at modules/<deliverable>.<so|dll>.
+set(ZQ_ROOT ${CMAKE_CURRENT_LIST_DIR}/..)
+
+function(zq_add_module name)
+  add_library(${name} SHARED ${ARGN} ${ZQ_ROOT}/common/module_exports.cpp)
+  set_target_properties(${name} PROPERTIES
+    PREFIX ""
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON
+    LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/modules
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/modules)
+  target_compile_options(${name} PRIVATE -fno-exceptions)
+  target_link_libraries(${name} PRIVATE zq_common zq_kit zq_platform)
+  if(WIN32)
+    target_sources(${name} PRIVATE ${ZQ_ROOT}/platform/win32/dll_main.cpp)
+  else()
+    set_target_properties(${name} PROPERTIES BUILD_RPATH "$ORIGIN/../lib")
+    target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  endif()
+  set_property(GLOBAL APPEND PROPERTY ZQ_MODULES ${name})
+endfunction()

@@ -1,0 +1,43 @@
+#pragma once
+// A module's pins declared once, as data: pinProperties answers from the
+// table instead of repeating the record filling for every pin.
+
+#include <cstddef>
+
+#include "host_interface/se_records.h"
+
+template <class M>
+struct PinSpec {
+  const char* label;
+  int direction;
+  int datatype;
+  const char* initial_value;
+  const char* type_hint;
+  int flags;
+  void* (*bound)(M&);  // the member the host keeps current, or null
+};
+
+// Fills p from entry index of the table; false past its end.
+template <class M, size_t N>
+bool describePin(const PinSpec<M> (&table)[N], M& module, int index, SEPinProperties* p) {
+  if (!p || index < 0 || static_cast<size_t>(index) >= N) return false;
+  const PinSpec<M>& spec = table[index];
+  p->bound_variable = spec.bound ? spec.bound(module) : nullptr;
+  p->direction = spec.direction;
+  p->datatype = spec.datatype;
+  p->label = spec.label;
+  p->initial_value = spec.initial_value;
+  if (spec.type_hint) p->type_hint = spec.type_hint;
+  p->flags = spec.flags;
+  return true;
+}
+
+// The bound-member accessor for a table entry: bind<&Module::member>.
+template <auto Member>
+struct MemberOwner;
+template <class C, class T, T C::*Member>
+struct MemberOwner<Member> {
+  static void* address(C& module) { return &(module.*Member); }
+};
+template <auto Member>
+constexpr auto bind = &MemberOwner<Member>::address;

@@ -1,0 +1,162 @@
+#include "filename_extractor.h"
+
+#include "path_text.h"
+
+namespace filename_extractor {
+namespace {
+
+struct GuiPinSpec {
+  const char* name;
+  int datatype;
+  int direction;
+};
+
+constexpr GuiPinSpec kGuiPins[kGuiPinCount] = {
+    {"File", DT_STRING, DR_INPUT},     {"File", DT_STRING, DR_OUT},
+    {"Path", DT_STRING, DR_INPUT},     {"Name", DT_STRING, DR_INPUT},
+    {"Ext", DT_STRING, DR_INPUT},      {"Path", DT_STRING, DR_OUT},
+    {"Name", DT_STRING, DR_OUT},       {"Ext", DT_STRING, DR_OUT},
+    {"Extract Ext", DT_SWITCH, DR_SETTING},
+};
+
+// The order the first open clears the text pins in.
+constexpr int kClearOrder[] = {kFileIn, kPathIn, kNameIn, kExtIn, kFileOut, kPathOut, kNameOut,
+                               kExtOut};
+
+constexpr char kName[] = "QVN Filename Extractor";
+constexpr char kAbout[] =
+    "QVN Filename Extractor - v1.0.0\n"
+    "\n"
+    "Splits a text string into filepath, filename, and optionally, file extention.\n"
+    "\n"
+    "With 'Extract Ext' parameter set to 'TRUE', the file extention is split from the filename "
+    "and output as well. When it is set to 'FALSE' the extension is kept with the filename.\n"
+    "\n"
+    "This module also works in 'reverse.' Changing the outputs will update the input "
+    "appropriately.";
+
+void fillProperties(ModuleProperties* props) {
+  props->sdk_revision = 2230;
+  props->title_text = kName;
+  props->ident_text = kName;
+  props->about_text = kAbout;
+}
+
+}  // namespace
+
+void Module::moduleOpen() {
+  switchProcess(&processIdle);
+  SEModule_base::moduleOpen();
+}
+
+std::string GuiModule::pinTextOr(int pin, int fallback) {
+  std::string text = pinText(pin);
+  return text.empty() ? pinText(fallback) : text;
+}
+
+void GuiModule::guiOpen(bool flag) {
+  if (!flag) {
+    busy_ = true;
+    for (const auto& pin : kGuiPins) registerGuiPin(pin.datatype, pin.direction, pin.name);
+    for (const int pin : kClearOrder) guiPinAt(pin)->writeText("");
+    guiPinAt(kExtractExt)->writeInt(1);
+  }
+  extract_ = guiPinAt(kExtractExt)->readInt() != 0;
+  file_ = pinTextOr(kFileIn, kFileOut);
+  path_ = pinTextOr(kPathIn, kPathOut);
+  name_ = pinTextOr(kNameIn, kNameOut);
+  ext_ = pinTextOr(kExtIn, kExtOut);
+  mode_ = Mode::kNone;
+  busy_ = false;
+}
+
+void GuiModule::setExtract(bool on) {
+  extract_ = on;
+  if (on) {
+    const size_t dot = name_.rfind('.');
+    if (dot != std::string::npos) {
+      ext_ = name_.substr(dot + 1);
+      name_.resize(dot);
+    } else {
+      ext_.clear();
+    }
+  } else {
+    if (!ext_.empty()) name_ += "." + ext_;
+    ext_.clear();
+  }
+}
+
+void GuiModule::guiPinChanged(GuiPinHandle* pin) {
+  if (busy_) return;
+  busy_ = true;
+  const int p = pin->index;
+  switch (p) {
+    case kFileIn:
+    case kFileOut:
+      mode_ = Mode::kSplit;
+      file_ = trimText(pinText(p));
+      break;
+    case kPathIn:
+    case kPathOut:
+      mode_ = Mode::kJoin;
+      path_ = trimText(pinText(p));
+      break;
+    case kNameIn:
+    case kNameOut:
+      mode_ = Mode::kJoin;
+      name_ = trimText(pinText(p));
+      break;
+    case kExtIn:
+    case kExtOut:
+      if (extract_) {
+        mode_ = Mode::kJoin;
+        ext_ = trimText(pinText(p));
+      } else {
+        // Without extensions split off there is no extension to edit.
+        ext_.clear();
+        guiPinAt(p)->writeText("");
+      }
+      break;
+    case kExtractExt: {
+      const bool on = guiPinAt(kExtractExt)->readInt() != 0;
+      // A report that leaves the setting as it was must not split the name again.
+      if (on == extract_) {
+        busy_ = false;
+        return;
+      }
+      setExtract(on);
+      break;
+    }
+    default:
+      break;
+  }
+  refresh();
+  busy_ = false;
+}
+
+void GuiModule::refresh() {
+  if (mode_ == Mode::kNone) return;
+  if (mode_ == Mode::kSplit) {
+    PathParts parts = splitPath(file_, extract_);
+    path_ = parts.path;
+    name_ = parts.name;
+    ext_ = parts.ext;
+  } else {
+    PathParts parts{path_, name_, ext_};
+    file_ = joinPath(parts, extract_);
+    path_ = parts.path;
+  }
+  const std::pair<int, const std::string*> writes[] = {
+      {kFileIn, &file_},  {kPathIn, &path_},  {kNameIn, &name_},  {kExtIn, &ext_},
+      {kFileOut, &file_}, {kPathOut, &path_}, {kNameOut, &name_}, {kExtOut, &ext_}};
+  for (const auto& [index, text] : writes) guiPinAt(index)->writeText(*text);
+}
+
+}  // namespace filename_extractor
+
+const LibraryDescription kLibrary = {
+    &filename_extractor::fillProperties,
+    &createModuleOf<filename_extractor::Module>,
+    &createGuiModuleOf<filename_extractor::GuiModule>,
+    2230,
+};

@@ -1,0 +1,36 @@
+#pragma once
+// Passes "Text In" on to two outputs: the GUI side copies it to the first
+// "Text Out", the audio side sends it to the second.
+
+#include "common/module_skeleton.h"
+#include "common/pin_table.h"
+
+namespace text_redirect {
+
+enum Pin { kTextIn, kGuiTextOut, kTextOut, kPinCount };
+
+class Module : public SEModule_base {
+ public:
+  using SEModule_base::SEModule_base;
+  void moduleOpen() override;
+  void pinStatusChanged(SEPin* pin) override;
+  bool pinProperties(int index, SEPinProperties* p) override;
+
+  char* text_in_ = nullptr;
+  char* gui_text_out_ = nullptr;
+  char* text_out_ = nullptr;
+};
+
+class GuiModule : public SEGUI_base {
+ public:
+  GuiModule(HostCallback host, int host_cookie);
+  void guiOpen(bool flag) override;
+  void guiPinChanged(GuiPinHandle* pin) override;
+  void mouseUp(WindowInfo* wi, int flags, Point point) override;
+
+ private:
+  void copyText();
+  bool copying_ = false;  // a host that reports our own write must not recurse
+};
+
+}  // namespace text_redirect
