@@ -75,9 +75,13 @@ float SEPin::currentSample() {
   SE_CHECK(m_datatype == DT_FSAMPLE);
   const float* samples = buffer();
   if (!samples) return 0.0f;
-  const int offset = m_module->SampleClock() - m_module->HostRequest(HR_BUFFER_CLOCK, m_index);
+  // The clock wraps, so the distance is taken modulo 2^32: a clock just past
+  // the wrap is still inside a buffer that began before it.
+  const unsigned offset = static_cast<unsigned>(m_module->SampleClock()) -
+                          static_cast<unsigned>(m_module->HostRequest(HR_BUFFER_CLOCK, m_index));
   // A clock outside the host's buffer would read past it.
-  if (offset < 0 || offset >= m_module->currentBlockSize()) return 0.0f;
+  const int block = m_module->currentBlockSize();
+  if (block <= 0 || offset >= static_cast<unsigned>(block)) return 0.0f;
   return samples[offset];
 }
 
