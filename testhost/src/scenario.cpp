@@ -1,0 +1,413 @@
+#include "testhost/scenario.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <vector>
+
+#include "testhost/bound_value.h"
+#include "testhost/host.h"
+#include "testhost/report.h"
+
+namespace testhost {
+namespace {
+
+// The arguments of one line, taken from the left.
+class Args {
+ public:
+  explicit Args(std::string rest) : rest_(std::move(rest)) {}
+
+  bool word(std::string& w) {
+    skipSpaces();
+    if (rest_.empty()) return false;
+    const size_t end = rest_.find_first_of(" \t");
+    w = rest_.substr(0, end);
+    rest_ = end == std::string::npos ? std::string() : rest_.substr(end);
+    return true;
+  }
+
+  bool integer(int& v) {
+    std::string w;
+    if (!word(w)) return false;
+    char* end = nullptr;
+    const long n = std::strtol(w.c_str(), &end, 0);
+    if (*end) return false;
+    v = static_cast<int>(n);
+    return true;
+  }
+
+  bool number(float& v) {
+    std::string w;
+    if (!word(w)) return false;
+    char* end = nullptr;
+    v = std::strtof(w.c_str(), &end);
+    return *end == '\0';
+  }
+
+  // The rest of the line after one space, or a quoted text with escapes.
+  bool text(std::string& t) {
+    if (!rest_.empty() && (rest_[0] == ' ' || rest_[0] == '\t')) rest_.erase(0, 1);
+    size_t start = rest_.find_first_not_of(" \t");
+    if (start != std::string::npos && rest_[start] == '"') return quoted(start + 1, t);
+    t = rest_;
+    rest_.clear();
+    return true;
+  }
+
+  std::string rest() {
+    skipSpaces();
+    return std::exchange(rest_, std::string());
+  }
+
+  bool done() {
+    skipSpaces();
+    return rest_.empty();
+  }
+
+ private:
+  static bool isHex(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
+
+  void skipSpaces() {
+    const size_t start = rest_.find_first_not_of(" \t");
+    rest_ = start == std::string::npos ? std::string() : rest_.substr(start);
+  }
+
+  bool quoted(size_t at, std::string& t) {
+    t.clear();
+    for (size_t k = at; k < rest_.size(); ++k) {
+      const char c = rest_[k];
+      if (c == '"') {
+        rest_ = rest_.substr(k + 1);
+        return true;
+      }
+      if (c != '\\' || k + 1 == rest_.size()) {
+        t += c;
+        continue;
+      }
+      // Only these escapes count; any other backslash stays, so Windows
+      // paths read as written.
+      const char e = rest_[k + 1];
+      if (e == 'n' || e == 'r' || e == 't' || e == '"' || e == '\\') {
+        t += e == 'n' ? '\n' : e == 'r' ? '\r' : e == 't' ? '\t' : e;
+        ++k;
+      } else if (e == 'x' && k + 3 < rest_.size() && isHex(rest_[k + 2]) && isHex(rest_[k + 3])) {
+        t += static_cast<char>(std::strtol(rest_.substr(k + 2, 2).c_str(), nullptr, 16));
+        k += 3;
+      } else {
+        t += c;
+      }
+    }
+    return false;  // no closing quote
+  }
+
+  std::string rest_;
+};
+
+// What has been printed of one instance so far.
+struct Seen {
+  size_t faults = 0, status = 0, midi = 0, text = 0, log = 0;
+};
+
+class Runner {
+ public:
+  Runner(const Library& library, std::ostream& out) : library_(library), out_(out) {}
+
+  // Empty when the line ran; otherwise what was wrong with it.
+  std::string line(const std::string& text);
+  void finish() { printFaults(); }
+
+ private:
+  Instance* current();
+  std::string prefix(const Instance& i) const {
+    return host_.instances().size() > 1 ? i.name() + ": " : std::string();
+  }
+  void printFaults();
+  void printOutputs(Instance& i);
+  void printState(Instance& i);
+  void printLog(Instance& i);
+  void printAudio(Instance& i, int pin);
+  std::string close(const std::string& how);
+
+  const Library& library_;
+  std::ostream& out_;
+  Host host_;
+  Instance* current_ = nullptr;
+  bool made_any_ = false;
+  std::map<std::string, Seen> seen_;
+};
+
+Instance* Runner::current() {
+  if (!current_ && !made_any_) {
+    current_ = &host_.add(library_, "main");
+    made_any_ = true;
+  }
+  return current_;
+}
+
+void Runner::printFaults() {
+  for (const auto& i : host_.instances()) {
+    Seen& seen = seen_[i->name()];
+    for (; seen.faults < i->faults().size(); ++seen.faults)
+      out_ << "fault " << i->name() << ": " << i->faults()[seen.faults] << "\n";
+  }
+}
+
+void Runner::printOutputs(Instance& i) {
+  Seen& seen = seen_[i.name()];
+  struct Line {
+    long order;
+    std::string text;
+  };
+  std::vector<Line> lines;
+  for (; seen.text < i.textOutputs().size(); ++seen.text) {
+    const TextOutput& t = i.textOutputs()[seen.text];
+    lines.push_back({t.order, "text-out @" + std::to_string(t.clock) + " pin " +
+                                  std::to_string(t.pin) + " " + quoteText(t.text)});
+  }
+  for (; seen.status < i.statusOutputs().size(); ++seen.status) {
+    const StatusOutput& s = i.statusOutputs()[seen.status];
+    lines.push_back({s.order, "status-out @" + std::to_string(s.clock) + " pin " +
+                                  std::to_string(s.pin) + " " + std::to_string(s.status)});
+  }
+  for (; seen.midi < i.midiOutputs().size(); ++seen.midi) {
+    const MidiOutput& m = i.midiOutputs()[seen.midi];
+    lines.push_back({m.order, "midi-out @" + std::to_string(m.clock) + " pin " +
+                                  std::to_string(m.pin) + " " + midiBytes(m.message)});
+  }
+  std::sort(lines.begin(), lines.end(),
+            [](const Line& a, const Line& b) { return a.order < b.order; });
+  if (lines.empty()) out_ << prefix(i) << "no new outputs\n";
+  for (const Line& l : lines) out_ << prefix(i) << l.text << "\n";
+}
+
+void Runner::printState(Instance& i) {
+  out_ << prefix(i) << "clock " << host_.clock() << ", " << (i.asleep() ? "asleep" : "awake")
+       << ", sleeps";
+  for (int c : i.sleepClocks()) out_ << " @" << c;
+  out_ << ", wakes";
+  for (int c : i.wakeClocks()) out_ << " @" << c;
+  out_ << ", area " << i.areaSize().first << "x" << i.areaSize().second << " mode "
+       << i.areaMode() << ", repaints " << i.repaints() << "\n";
+}
+
+void Runner::printLog(Instance& i) {
+  Seen& seen = seen_[i.name()];
+  const auto& calls = i.log().calls();
+  for (; seen.log < calls.size(); ++seen.log) {
+    out_ << prefix(i);
+    printCall(calls[seen.log], out_);
+  }
+}
+
+void Runner::printAudio(Instance& i, int pin) {
+  const std::vector<float>* b = i.audioBuffer(pin);
+  out_ << prefix(i) << "audio pin " << pin << ":";
+  if (!b) {
+    out_ << " not an audio pin\n";
+    return;
+  }
+  constexpr size_t kShown = 16;
+  for (size_t k = 0; k < b->size() && k < kShown; ++k) out_ << " " << (*b)[k];
+  if (b->size() > kShown) out_ << " ...";
+  out_ << "\n";
+}
+
+std::string Runner::close(const std::string& how) {
+  if (how != "audio-first" && how != "gui-first") return "close takes audio-first or gui-first";
+  Instance* i = current();
+  if (!i) return "no instance";
+  printFaults();
+  const std::string name = i->name();
+  const size_t printed = seen_[name].faults;
+  CloseResult r =
+      host_.close(*i, how == "audio-first" ? CloseOrder::AudioFirst : CloseOrder::GuiFirst);
+  current_ = nullptr;
+  for (size_t k = printed; k < r.faults.size(); ++k)
+    out_ << "fault " << name << ": " << r.faults[k] << "\n";
+  seen_.erase(name);
+  out_ << "closed " << name << ": MC_CLOSE answered " << r.audio_answer
+       << ", GC_CLOSE answered " << r.gui_answer << "\n";
+  return {};
+}
+
+std::string Runner::line(const std::string& text) {
+  Args args(text);
+  std::string command;
+  if (!args.word(command) || command[0] == '#') return {};
+
+  // Commands about the host or choosing an instance.
+  if (command == "rate") {
+    float rate;
+    if (!args.number(rate)) return "rate takes a sample rate";
+    host_.setSampleRate(rate);
+    return {};
+  }
+  if (command == "block") {
+    int size;
+    if (!args.integer(size) || size <= 0) return "block takes a positive size";
+    host_.setBlockSize(size);
+    return {};
+  }
+  if (command == "new") {
+    std::string name;
+    if (!args.word(name)) return "new takes a name";
+    if (host_.find(name)) return "an instance " + name + " exists";
+    current_ = &host_.add(library_, name);
+    made_any_ = true;
+    return {};
+  }
+  if (command == "use") {
+    std::string name;
+    if (!args.word(name) || !host_.find(name)) return "use takes the name of an instance";
+    current_ = host_.find(name);
+    return {};
+  }
+  if (command == "messages") {
+    const std::string how = args.rest();
+    if (how == "immediate")
+      host_.setDelivery(Delivery::Immediate);
+    else if (how == "queued")
+      host_.setDelivery(Delivery::Queued);
+    else
+      return "messages takes immediate or queued";
+    return {};
+  }
+  if (command == "deliver") {
+    host_.deliverMessages();
+    return {};
+  }
+  if (command == "run") {
+    int samples;
+    if (!args.integer(samples) || samples < 0) return "run takes a sample count";
+    host_.run(samples);
+    return {};
+  }
+  if (command == "connect") {
+    std::string from, to;
+    int out_pin, in_pin;
+    if (!args.word(from) || !args.integer(out_pin) || !args.word(to) || !args.integer(in_pin))
+      return "connect takes <from> <out-pin> <to> <in-pin>";
+    Instance* a = host_.find(from);
+    Instance* b = host_.find(to);
+    if (!a || !b) return "connect names an instance that does not exist";
+    if (!host_.connect(*a, out_pin, *b, in_pin)) return "those pins cannot be connected";
+    return {};
+  }
+  if (command == "echo") {
+    out_ << args.rest() << "\n";
+    return {};
+  }
+
+  Instance* i = current();
+  if (!i) return "no current instance (use new)";
+  int pin = 0;
+  std::string value;
+
+  if (command == "repeats" || command == "pin-count") {
+    int n;
+    if (!args.integer(n) || n < 0) return command + " takes a count";
+    if (command == "repeats")
+      i->setRepeats(n);
+    else
+      i->setPinCount(n);
+  } else if (command == "open") {
+    i->open();
+  } else if (command == "gui-open") {
+    int index = 0;
+    if (!args.done() && !args.integer(index)) return "gui-open takes 0 or 1";
+    i->openGui(index);
+  } else if (command == "set-text" || command == "set-gui-text") {
+    if (!args.integer(pin) || !args.text(value)) return command + " takes <pin> <text>";
+    const bool ok = command == "set-text" ? i->setText(pin, value) : i->setGuiText(pin, value);
+    if (!ok) return "no text pin " + std::to_string(pin);
+  } else if (command == "set-int" || command == "set-gui-int") {
+    int n;
+    if (!args.integer(pin) || !args.integer(n)) return command + " takes <pin> <int>";
+    const bool ok = command == "set-int" ? i->setInt(pin, n) : i->setGuiInt(pin, n);
+    if (!ok) return "no such pin " + std::to_string(pin);
+  } else if (command == "set-float" || command == "set-gui-float" || command == "audio") {
+    float f;
+    if (!args.integer(pin) || !args.number(f)) return command + " takes <pin> <number>";
+    const bool ok = command == "set-float"       ? i->setFloat(pin, f)
+                    : command == "set-gui-float" ? i->setGuiFloat(pin, f)
+                                                 : i->setAudio(pin, f);
+    if (!ok) return "no such pin " + std::to_string(pin);
+  } else if (command == "status") {
+    int status;
+    if (!args.integer(pin) || !args.integer(status)) return "status takes <pin> <status>";
+    if (!i->sendStatus(pin, status)) return "no pin " + std::to_string(pin);
+  } else if (command == "midi") {
+    int clock;
+    if (!args.integer(clock) || !args.integer(pin)) return "midi takes <clock> <pin> <hex bytes>";
+    std::string hex = args.rest();
+    hex.erase(std::remove(hex.begin(), hex.end(), ' '), hex.end());
+    if (hex.empty() || hex.size() % 2 || hex.size() > 6) return "midi takes one to three bytes";
+    int bytes[3] = {0, 0, 0};
+    for (size_t k = 0; k < hex.size() / 2; ++k)
+      bytes[k] = static_cast<int>(std::strtol(hex.substr(2 * k, 2).c_str(), nullptr, 16));
+    if (!i->sendMidi(pin, clock, packMidi(bytes[0], bytes[1], bytes[2])))
+      return "no pin " + std::to_string(pin);
+  } else if (command == "announce") {
+    i->announceInputs();
+  } else if (command == "connected") {
+    int on;
+    if (!args.integer(pin) || !args.integer(on)) return "connected takes <pin> <0|1>";
+    i->setConnected(pin, on != 0);
+  } else if (command == "report") {
+    if (!args.integer(pin)) return "report takes a GUI pin";
+    i->reportGuiPin(pin);
+  } else if (command == "mouse-down" || command == "mouse-up" || command == "mouse-move") {
+    int x, y, flags = 0;
+    if (!args.integer(x) || !args.integer(y)) return command + " takes <x> <y> [flags]";
+    if (!args.done() && !args.integer(flags)) return command + " takes <x> <y> [flags]";
+    if (command == "mouse-down") i->mouseDown(x, y, flags);
+    if (command == "mouse-up") i->mouseUp(x, y, flags);
+    if (command == "mouse-move") i->mouseMove(x, y, flags);
+  } else if (command == "draw") {
+    i->draw();
+  } else if (command == "print-pins") {
+    printDspPins(*i, out_);
+  } else if (command == "print-gui-pins") {
+    printGuiPins(*i, out_);
+  } else if (command == "print-descriptions") {
+    printDescriptions(*i, out_);
+  } else if (command == "print-outputs") {
+    printOutputs(*i);
+  } else if (command == "print-audio") {
+    if (!args.integer(pin)) return "print-audio takes a pin";
+    printAudio(*i, pin);
+  } else if (command == "print-state") {
+    printState(*i);
+  } else if (command == "print-log") {
+    printLog(*i);
+  } else if (command == "skip-log") {
+    seen_[i->name()].log = i->log().calls().size();
+  } else if (command == "close") {
+    return close(args.rest());
+  } else {
+    return "unknown command " + command;
+  }
+  printFaults();
+  return {};
+}
+
+}  // namespace
+
+ScenarioResult runScenario(const Library& library, std::istream& in, std::ostream& out) {
+  Runner runner(library, out);
+  std::string text;
+  int number = 0;
+  while (std::getline(in, text)) {
+    ++number;
+    if (!text.empty() && text.back() == '\r') text.pop_back();
+    const std::string error = runner.line(text);
+    if (!error.empty()) return {false, number, error};
+  }
+  runner.finish();
+  return {};
+}
+
+}  // namespace testhost
