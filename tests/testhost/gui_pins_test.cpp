@@ -69,6 +69,39 @@ TEST_F(GuiPins, ARequestHandlerAnswersInsteadOfTheHost) {
   EXPECT_EQ(a.guiText(kGuiTextOut), "");
 }
 
+TEST_F(GuiPins, WideTextAnswersItsLengthThenFillsTheGivenUnits) {
+  Instance& a = openRedirect();
+  a.setGuiText(kTextIn, "abc\xE9");
+  GuiRecord* gui = a.guiRecord();
+  EXPECT_EQ(hostCallback(gui, GR_GET_PIN_WIDE_TEXT, kTextIn, 0, nullptr, 0.0f), 4);
+
+  char16_t units[6] = {u'#', u'#', u'#', u'#', u'#', u'#'};
+  hostCallback(gui, GR_GET_PIN_WIDE_TEXT, kTextIn, 3, units, 0.0f);
+  EXPECT_EQ(std::u16string(units, 6), u"abc###");  // three units, no room for more
+  hostCallback(gui, GR_GET_PIN_WIDE_TEXT, kTextIn, 5, units, 0.0f);
+  EXPECT_EQ(std::u16string(units, 6), std::u16string(u"abc\u00E9\0#", 6));
+}
+
+TEST_F(GuiPins, TheCaptureFollowsThePanelThatTookIt) {
+  Instance& a = openRedirect("a");
+  Instance& b = openRedirect("b");
+  hostCallback(a.guiRecord(), GR_CAPTURE_MOUSE, 0, 0, &a.window(), 0.0f);
+  EXPECT_EQ(host.mouseCapture(), &a);
+
+  // text_redirect repaints on a mouse-up while it holds the capture; b's
+  // mouse-up goes to a, which holds it.
+  b.mouseUp(3, 4);
+  EXPECT_EQ(a.repaints(), 1);
+  EXPECT_EQ(b.repaints(), 0);
+  const auto ups = a.log().commands(Side::Gui, GC_MOUSE_UP);
+  ASSERT_EQ(ups.size(), 1u);
+  EXPECT_EQ(std::make_pair(ups[0].index, ups[0].value), std::make_pair(3, 4));
+
+  hostCallback(a.guiRecord(), GR_RELEASE_MOUSE, 0, 0, &a.window(), 0.0f);
+  a.mouseUp(3, 4);
+  EXPECT_EQ(a.repaints(), 1);
+}
+
 TEST_F(GuiPins, RegisteredPinsAreNumberedInRegistrationOrder) {
   Instance& f = host.addOpen(extractor, "f", 0);
   const char* names[] = {"File", "File", "Path", "Name", "Ext", "Path", "Name", "Ext",

@@ -40,7 +40,8 @@ class Host {
   Host(const Host&) = delete;
   Host& operator=(const Host&) = delete;
 
-  // ---- settings for instances opened from now on ----
+  // ---- settings for instances opened from now on; the block size stays
+  // as it is once an instance is open (its buffers have that length) ----
   void setSampleRate(float rate) { sample_rate_ = rate; }
   float sampleRate() const { return sample_rate_; }
   void setBlockSize(int size) { block_size_ = size > 0 ? size : 1; }

@@ -76,7 +76,7 @@ class Instance {
   // ---- pins ----
   const std::vector<PinDescription>& descriptions() const { return descriptions_; }
   int pinCount() const;  // what HR_PIN_COUNT answers
-  std::vector<DspPin>& pins() { return pins_; }
+  const std::vector<DspPin>& pins() const { return pins_; }
   DspPin* pin(int number);
   int guiPinCount() const { return static_cast<int>(gui_pins_.size()); }
   GuiPin* guiPin(int number);
