@@ -141,6 +141,10 @@ bool SEModule_base::readPinProperties(int index, SEPinProperties* p) {
 }
 
 void SEModule_base::moduleOpen() {
+  // A second open rebuilds the pins rather than leaking the first set.
+  delete[] m_pins;
+  m_pins = nullptr;
+  m_pin_count = 0;
   const int n = HostRequest(HR_PIN_COUNT);
   if (n > 0) {
     m_pins = new (std::nothrow) SEPin[n];

@@ -1,0 +1,19 @@
+#include "module_table.h"
+
+namespace {
+
+const ModuleExpectation kModules[] = {
+    {"filename_extractor", "QVN Filename Extractor", "QVN Filename Extractor", 2230, true, 0, 0,
+     true, 0},
+    {"text_redirect", "text_redirect", "text_redirect", 2230, true, 0x180, 0, true, 3},
+    {"sample_bank_loader", "ZQ_Dravel_GUI_SYS2+", "Dravel_GUI_SYS2_Redirect_ZQ2009", 2240, false,
+     0x180, 0, true, 278},
+};
+
+}  // namespace
+
+const ModuleExpectation* findExpectation(const std::string& name) {
+  for (const auto& m : kModules)
+    if (name == m.name) return &m;
+  return nullptr;
+}
