@@ -1,5 +1,6 @@
 // Windows' _lopen family over POSIX descriptors.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/platform.h"
@@ -47,6 +48,12 @@ FileHandle fileCreate(const char* path, int) {
 FileHandle fileClose(FileHandle file) {
   if (file < 0) return kFileError;
   return ::close(file) == 0 ? 0 : kFileError;
+}
+
+uint64_t fileSize(FileHandle file) {
+  struct stat st;
+  if (file < 0 || ::fstat(file, &st) != 0 || st.st_size < 0) return kFileSizeUnknown;
+  return static_cast<uint64_t>(st.st_size);
 }
 
 }  // namespace platform

@@ -24,4 +24,11 @@ FileHandle fileCreate(const char* path, int attribute) {
 
 FileHandle fileClose(FileHandle file) { return static_cast<FileHandle>(_lclose(static_cast<HFILE>(file))); }
 
+uint64_t fileSize(FileHandle file) {
+  // An _lopen handle is a kernel file handle, as HFILE has always been in Win32.
+  LARGE_INTEGER size;
+  if (file < 0 || !GetFileSizeEx(LongToHandle(file), &size) || size.QuadPart < 0) return kFileSizeUnknown;
+  return static_cast<uint64_t>(size.QuadPart);
+}
+
 }  // namespace platform

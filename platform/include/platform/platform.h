@@ -53,5 +53,9 @@ PLATFORM_API unsigned fileWrite(FileHandle file, const void* buffer, unsigned co
 // Creates or truncates; attribute 0 is a normal file.
 PLATFORM_API FileHandle fileCreate(const char* path, int attribute);
 PLATFORM_API FileHandle fileClose(FileHandle file);
+// Length of the open file in bytes, or kFileSizeUnknown. Readers use it to
+// bound sizes a file declares for itself; it does not move the file position.
+constexpr uint64_t kFileSizeUnknown = ~uint64_t{0};
+PLATFORM_API uint64_t fileSize(FileHandle file);
 
 }  // namespace platform
