@@ -3,9 +3,11 @@
 namespace platform::headless {
 
 void resetMenus();
+void resetDraw();
 
 void reset() {
   resetMenus();
+  resetDraw();
   setTickCount(0);
 }
 

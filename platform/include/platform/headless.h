@@ -1,11 +1,13 @@
 #pragma once
 // Test controls of the headless backend: the clock a test sets, the menus a
-// module built, and the answers a test scripts for them.
+// module built, and the answers a test scripts for them. The drawing record
+// has its own header, included here; reset() clears it too.
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "platform/headless_draw.h"
 #include "platform/platform.h"
 
 namespace platform::headless {
