@@ -1,0 +1,254 @@
+// Loading slots: at once on the audio thread, or handed to the GUI side and
+// answered; the skip rule, reloads, redirects and the link value's bits.
+#include <sys/mman.h>
+
+#include "loader_fixture.h"
+
+namespace loader_test {
+namespace {
+
+using Loading = LoaderTest;
+
+TEST_F(Loading, AnImmediateLoadFillsTheSlotInTheNextBlock) {
+  Instance& m = openLoader();
+  const std::string path = file("kick.wav", rampFile(100, 1));
+  const int events_before = changeEvents(m);
+  load(m, 0, path);
+  const SlotInfo& s = slot(0);
+  EXPECT_EQ(s.state_word, 1);
+  EXPECT_STREQ(fileEntry(0), path.c_str());
+  EXPECT_EQ(s.frame_count, 100);
+  EXPECT_EQ(s.right_offset, 0);
+  EXPECT_NE(bufferCell(0), nullptr);
+  EXPECT_EQ(s.loop_mode, 0x10003);  // Mixed storage keeps 16-bit data as 16-bit cells
+  EXPECT_FLOAT_EQ(s.step, 1.0f);
+  EXPECT_EQ(option("ZQsmMem", 0), 2);
+  EXPECT_EQ(option("ZQsmCmpt", 0), 1);
+  EXPECT_EQ(option("ZQsmSTmd", 0), 1);
+  EXPECT_EQ(option("ZQsmNorm", 0), 0);
+  EXPECT_EQ(changeEvents(m), events_before + 1);  // marked loading; none after an Immediate load
+  EXPECT_EQ(host.sharedBlocks().count(), 8u);
+}
+
+TEST_F(Loading, ATextAndOptionsAlreadyLoadedAreSkipped) {
+  Instance& m = openLoader();
+  const std::string path = file("a.wav", rampFile(10, 1));
+  load(m, 0, path);
+  const int events = changeEvents(m);
+  m.setText(0, path);
+  m.sendStatus(0, PS_ONE_CHANGE);
+  host.run(host.blockSize());
+  EXPECT_EQ(slot(0).state_word, 1);
+  EXPECT_EQ(changeEvents(m), events);
+}
+
+TEST_F(Loading, ChangingNormaliseReloadsOnlyTheSlotsLoadedOtherwise) {
+  Instance& m = openLoader();
+  load(m, 0, file("a.wav", rampFile(10, 1)));
+  load(m, 1, file("b.wav", rampFile(10, 1)));
+  m.setInt(kNormalise, 1);
+  host.run(host.blockSize());
+  EXPECT_EQ(slot(0).state_word, 3);
+  EXPECT_EQ(slot(1).state_word, 4);
+  EXPECT_EQ(option("ZQsmNorm", 0), 1);
+  // The same choice again reloads nothing.
+  m.sendStatus(kNormalise, PS_ONE_CHANGE);
+  host.run(host.blockSize());
+  EXPECT_EQ(slot(1).state_word, 4);
+}
+
+TEST_F(Loading, AClearedTextEmptiesTheSlotAndAnEmptyOneIsNeverLoaded) {
+  Instance& m = openLoader();
+  load(m, 0, file("a.wav", rampFile(10, 1)));
+  ASSERT_NE(bufferCell(0), nullptr);
+  load(m, 0, "");
+  EXPECT_EQ(bufferCell(0), nullptr);
+  EXPECT_EQ(slot(0).state_word, -1);
+  EXPECT_STREQ(fileEntry(0), "C:\\<empty>.wav");
+
+  const int events = changeEvents(m);
+  m.setInt(kLoFi, 2);  // marks every slot; none has a text or a buffer
+  host.run(host.blockSize());
+  EXPECT_EQ(changeEvents(m), events);
+}
+
+TEST_F(Loading, OutOfRangeChoicesLoadAsTheirDefaults) {
+  Instance& m = openLoader();
+  m.setInt(kLoFi, 3);        // not a LoFi factor: OFF
+  m.setInt(kNormalise, 9);   // past the list: OFF
+  m.setInt(kStorageMode, 7);
+  load(m, 0, file("a.wav", rampFile(10, 1)));
+  EXPECT_EQ(slot(0).state_word, 1);
+  EXPECT_EQ(slot(0).frame_count, 10);
+  EXPECT_EQ(option("ZQsmCmpt", 0), 1);
+  EXPECT_EQ(option("ZQsmNorm", 0), 0);
+  EXPECT_EQ(option("ZQsmMem", 0), 2);
+}
+
+TEST_F(Loading, ARedirectTakesTheFolderAndOptionallyTheLastFolderOfTheText) {
+  // Only backslashes separate folders here; on Linux these are plain names
+  // in the test folder, on Windows real folders.
+  std::filesystem::create_directories(folder / "Kits" / "Drums");
+  file("Kits\\kick.wav", rampFile(11, 1));
+  file("Kits\\Drums\\kick.wav", rampFile(22, 1));
+  Instance& m = openLoader();
+  const std::string kits = folder.string() + "/Kits\\";
+  m.setText(kRedirectPath, kits + "any.wav");
+  load(m, 0, "C:\\Old\\Drums\\kick.wav");
+  EXPECT_STREQ(fileEntry(0), (kits + "kick.wav").c_str());
+  EXPECT_EQ(slot(0).frame_count, 11);
+
+  m.setInt(kKeepFolder, 1);
+  host.run(host.blockSize());
+  EXPECT_EQ(slot(0).frame_count, 22);
+}
+
+TEST_F(Loading, APathTooLongForTheBankLeavesTheSlotEmpty) {
+  Instance& m = openLoader();
+  load(m, 0, file("a.wav", rampFile(10, 1)));
+  ASSERT_NE(bufferCell(0), nullptr);
+  m.setText(kRedirectPath, std::string(400, 'd') + "\\x.wav");
+  load(m, 0, std::string(200, 'n') + ".wav");  // 401 + 204 bytes do not fit 512
+  EXPECT_EQ(bufferCell(0), nullptr);
+  EXPECT_EQ(slot(0).state_word, -1);
+  EXPECT_STREQ(fileEntry(0), "C:\\<empty>.wav");
+
+  m.setText(kRedirectPath, "");
+  load(m, 1, std::string(600, 'x'));  // more than a FILE entry holds
+  EXPECT_STREQ(fileEntry(1), "C:\\<empty>.wav");
+}
+
+// ---- Background loading ----
+
+class Background : public LoaderTest {
+ protected:
+  // The handshake is out, not yet delivered.
+  Instance& openBackground(const std::string& name = "bg") {
+    Instance& m = openLoader(name);
+    host.setDelivery(Delivery::Queued);
+    m.setInt(kLoadingSystem, 1);
+    host.run(host.blockSize());
+    return m;
+  }
+};
+
+TEST_F(Background, AChangedTextEmptiesTheSlotForReadersBeforeItIsLoaded) {
+  Instance& m = openLoader();
+  load(m, 0, file("a.wav", rampFile(10, 1)));
+  ASSERT_EQ(slot(0).state_word, 1);
+  host.setDelivery(Delivery::Queued);
+  m.setInt(kLoadingSystem, 1);  // the scanner now waits for the handshake's answer
+  load(m, 0, file("b.wav", rampFile(20, 1)));
+  EXPECT_EQ(slot(0).state_word, -1);
+  EXPECT_EQ(bufferCell(0) != nullptr, true);  // the old buffer is freed by the load
+  host.deliverMessages();
+  host.run(host.blockSize());
+  host.deliverMessages();
+  EXPECT_EQ(slot(0).state_word, 2);
+  EXPECT_EQ(slot(0).frame_count, 20);
+}
+
+TEST_F(Background, LoadingWaitsForTheHandshakeAnswer) {
+  Instance& m = openBackground();
+  load(m, 0, file("a.wav", rampFile(30, 1)));
+  EXPECT_EQ(slot(0).state_word, -1);  // nothing goes out before the answer
+  EXPECT_EQ(host.pendingMessages(), 1u);
+  host.deliverMessages();  // handshake and its answer -2
+  EXPECT_EQ(idBlock()[1], 0xFFFFFFFFu);
+  host.run(host.blockSize());  // the scanner sends the request
+  EXPECT_EQ(slot(0).state_word, -1);
+  host.deliverMessages();  // the GUI side loads and answers 0
+  EXPECT_EQ(slot(0).state_word, 1);
+  EXPECT_EQ(slot(0).frame_count, 30);
+}
+
+TEST_F(Background, OneSlotPerAnsweredRequest) {
+  Instance& m = openBackground();
+  host.deliverMessages();
+  m.setText(0, file("a.wav", rampFile(10, 1)));
+  m.setText(1, file("b.wav", rampFile(20, 1)));
+  host.run(host.blockSize());
+  host.deliverMessages();
+  EXPECT_GT(slot(0).state_word, 0);
+  EXPECT_EQ(slot(1).state_word, -1);
+  host.run(host.blockSize());
+  host.deliverMessages();
+  EXPECT_GT(slot(1).state_word, slot(0).state_word);
+}
+
+TEST_F(Background, ReloadDuringARequestLetsNoSecondLoadRun) {
+  Instance& m = openBackground();
+  host.deliverMessages();
+  load(m, 0, file("a.wav", rampFile(10, 1)));  // request out, not delivered
+  ASSERT_EQ(host.pendingMessages(), 1u);
+  // An Immediate loader of the same library can claim the busy flag once Reload frees it.
+  Instance& other = openLoader("other");
+  m.setAudio(kReload, 1.0f);
+  m.sendStatus(kReload, PS_ONE_CHANGE);
+  host.run(host.blockSize());
+  load(other, 5, file("c.wav", rampFile(10, 1)));
+  EXPECT_GT(slot(5).state_word, 0);
+  host.deliverMessages();  // the queued request finds no load running and loads
+  EXPECT_TRUE(m.faults().empty());
+  // Reload marked every slot: the next pass loads slot 0 again.
+  host.run(host.blockSize());
+  host.deliverMessages();
+  EXPECT_GT(slot(0).state_word, 0);
+}
+
+TEST_F(Background, ARisingReloadEdgeReloadsOnce) {
+  Instance& m = openLoader();
+  load(m, 0, file("a.wav", rampFile(10, 1)));
+  ASSERT_EQ(slot(0).state_word, 1);
+  m.setAudio(kReload, 0.5f);
+  m.sendStatus(kReload, PS_ONE_CHANGE);
+  host.run(host.blockSize());
+  EXPECT_EQ(slot(0).state_word, 2);
+  m.sendStatus(kReload, PS_ONE_CHANGE);
+  host.run(host.blockSize());
+  EXPECT_EQ(slot(0).state_word, 2);
+  m.setAudio(kReload, -0.0f);  // not above 0: the next 0.5 is an edge
+  m.sendStatus(kReload, PS_ONE_CHANGE);
+  host.run(host.blockSize());
+  m.setAudio(kReload, 0.5f);
+  m.sendStatus(kReload, PS_ONE_CHANGE);
+  host.run(host.blockSize());
+  EXPECT_EQ(slot(0).state_word, 3);
+}
+
+TEST_F(Background, AnAnswerStampsOnlyItsOwnInstancesSlot) {
+  Instance& a = openBackground("a");
+  host.deliverMessages();
+  load(a, 0, file("a.wav", rampFile(10, 1)));  // a's request out
+  // A second loader constructed now must not change which slot a's answer stamps.
+  Instance& b = host.add(library, "b");
+  b.setHostId(0x55);
+  b.open();
+  b.openGui();
+  host.deliverMessages();
+  EXPECT_GT(slot(0).state_word, 0);
+  EXPECT_EQ(block<SlotInfo>("ZQsmINFO", 0x55)[0].state_word, -1);
+}
+
+// ---- the link value's bits ----
+
+TEST_F(Loading, ALinkAddressThatReadsAsASignallingNaNKeepsItsBits) {
+  // An INFO block at 0x7FA00000: as a float, a signalling NaN.
+  void* const wanted = reinterpret_cast<void*>(0x7FA00000u);
+  void* at = mmap(wanted, 3072 * 4, PROT_READ | PROT_WRITE,
+                  MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
+  if (at != wanted) GTEST_SKIP() << "address not free";
+  host.setHandler(Side::Audio, HR_SHARED_BLOCK, [&](Instance&, const Request& r) -> std::optional<int> {
+    if (std::string(static_cast<const char*>(r.ptr)).rfind("ZQsmINFO", 0) != 0) return std::nullopt;
+    void* block = at;
+    std::memcpy(intToAddress<void>(r.index), &block, sizeof block);
+    return 1;
+  });
+  Instance& m = openLoader();
+  EXPECT_EQ(linkBits(m), 0x7FA00000u);
+  host.close(m);
+  munmap(at, 3072 * 4);
+}
+
+}  // namespace
+}  // namespace loader_test
