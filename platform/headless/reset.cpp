@@ -4,10 +4,12 @@ namespace platform::headless {
 
 void resetMenus();
 void resetDraw();
+void resetDialogs();
 
 void reset() {
   resetMenus();
   resetDraw();
+  resetDialogs();
   setTickCount(0);
 }
 

@@ -1,12 +1,14 @@
 #pragma once
 // Test controls of the headless backend: the clock a test sets, the menus a
 // module built, and the answers a test scripts for them. The drawing record
-// has its own header, included here; reset() clears it too.
+// and the file dialogs have their own headers, included here; reset() clears
+// them too.
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "platform/headless_dialogs.h"
 #include "platform/headless_draw.h"
 #include "platform/platform.h"
 
