@@ -71,18 +71,27 @@ float* SEPin::buffer() const {
 }
 
 float SEPin::currentSample() {
-  if (!m_module) return 0.0f;
+  const uint32_t bits = currentSampleBits();
+  float sample;
+  std::memcpy(&sample, &bits, sizeof sample);
+  return sample;
+}
+
+uint32_t SEPin::currentSampleBits() {
+  if (!m_module) return 0;
   SE_CHECK(m_datatype == DT_FSAMPLE);
   const float* samples = buffer();
-  if (!samples) return 0.0f;
+  if (!samples) return 0;
   // The clock wraps, so the distance is taken modulo 2^32: a clock just past
   // the wrap is still inside a buffer that began before it.
   const unsigned offset = static_cast<unsigned>(m_module->SampleClock()) -
                           static_cast<unsigned>(m_module->HostRequest(HR_BUFFER_CLOCK, m_index));
   // A clock outside the host's buffer would read past it.
   const int block = m_module->currentBlockSize();
-  if (block <= 0 || offset >= static_cast<unsigned>(block)) return 0.0f;
-  return samples[offset];
+  if (block <= 0 || offset >= static_cast<unsigned>(block)) return 0;
+  uint32_t bits;
+  std::memcpy(&bits, &samples[offset], sizeof bits);
+  return bits;
 }
 
 // ---- SEModule_base ----

@@ -23,6 +23,10 @@ class SEPin {
   void sendMidi(int clock, int message);
   bool hasConnection();
   float currentSample();
+  // The same sample as its 32-bit pattern. A float passed back through the
+  // x87 return register loses a signalling NaN's quiet bit; a pin carrying
+  // an address reads it here.
+  uint32_t currentSampleBits();
 
   bool isAttached() const { return m_module != nullptr; }
   int getIndex() const { return m_index; }

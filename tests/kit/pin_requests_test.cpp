@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstring>
 
 #include "case_name.h"
 #include "module_fixture.h"
@@ -117,6 +118,20 @@ TEST_P(CurrentSample, Reads) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CurrentSample, testing::ValuesIn(kSampleCases), CaseName());
+
+TEST_F(PinRequests, CurrentSampleBitsKeepEveryPatternAsItIs) {
+  // A sample link carries addresses: a signalling-NaN pattern, negative zero
+  // and the lowest subnormal must come back bit for bit.
+  const uint32_t patterns[] = {0x7FA00000u, 0x7F800001u, 0x80000000u, 0x00000001u, 0xFFFFFFFFu};
+  host.answer(HR_BUFFER_CLOCK, kSampleIn, 100);
+  host.answer(HR_SAMPLE_CLOCK, 101);
+  ProbeModule& m = open();
+  for (const uint32_t bits : patterns) {
+    SCOPED_TRACE(testing::Message() << std::hex << bits);
+    std::memcpy(&samples[1], &bits, sizeof bits);
+    EXPECT_EQ(m.pinAt(kSampleIn)->currentSampleBits(), bits);
+  }
+}
 
 TEST_F(PinRequests, CurrentSampleWithoutABufferIsZero) {
   host.answer(HR_PIN_BUFFER, kSampleIn, 0);
