@@ -180,8 +180,10 @@ class WavFileReader {
       finishCells(static_cast<float*>(s_.output), kFloatNormalPeak);
     }
 
-    if (declared & 1) skipPadByte();
-    if (form_.sample_header || form_.loop_points) walkAfterData();
+    if (form_.sample_header || form_.loop_points) {
+      if (declared & 1) skipPadByte();
+      walkAfterData();
+    }
     platform::fileClose(s_.file);
     s_.file = platform::kFileError;
 
