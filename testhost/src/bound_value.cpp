@@ -30,6 +30,10 @@ float bitsFloat(int32_t word) {
   return f;
 }
 
+void fillBits(float* samples, size_t count, int32_t word) {
+  for (size_t k = 0; k < count; ++k) std::memcpy(&samples[k], &word, sizeof word);
+}
+
 int boundWidth(int datatype) {
   switch (datatype) {
     case DT_CHOICE:

@@ -83,8 +83,10 @@ void Instance::buildPins() {
     pin.bound = bound ? d.bound_variable : nullptr;
     if (d.datatype == DT_STRING) pin.text = d.initial_value;
     pin.word = parseDefaultWord(d.datatype, d.initial_value);
-    if (d.datatype == DT_FSAMPLE)
-      pin.buffer.assign(static_cast<size_t>(block_size_), bitsFloat(pin.word));
+    if (d.datatype == DT_FSAMPLE) {
+      pin.buffer.assign(static_cast<size_t>(block_size_), 0.0f);
+      fillBits(pin.buffer.data(), pin.buffer.size(), pin.word);
+    }
   };
   for (const PinDescription& d : descriptions_) {
     if (d.dsp_pin < 0 || d.dsp_pin >= total) continue;
@@ -108,6 +110,14 @@ void Instance::buildPins() {
     g->word = parseDefaultWord(d.datatype, d.initial_value);
     if (g->dsp_pin >= 0) pins_[g->dsp_pin].gui_pin = g->number;
     addGuiPin(std::move(g));
+  }
+
+  std::vector<EarlyWrite> early;
+  early.swap(early_gui_writes_);
+  for (EarlyWrite& w : early) {
+    Request r = w.request;
+    if (r.ptr) r.ptr = w.text.data();
+    guiRequest(r);
   }
 }
 

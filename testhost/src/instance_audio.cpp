@@ -187,7 +187,15 @@ void Instance::fillInputs(int block_start, int length) {
     if (p.datatype != DT_FSAMPLE || p.direction != DR_INPUT) continue;
     float* out = p.buffer.data();
     const auto wires = host_.wiresTo(*this, p.number);
-    if (!wires.empty()) {
+    if (wires.size() == 1) {
+      // One source reaches the input as it is, bit for bit, as a host that
+      // hands over the source's buffer would.
+      const DspPin* src = wires[0]->from->pin(wires[0]->out_pin);
+      if (src && static_cast<int>(src->buffer.size()) >= length)
+        std::memcpy(out, src->buffer.data(), sizeof(float) * static_cast<size_t>(length));
+      else
+        std::fill(out, out + length, 0.0f);
+    } else if (!wires.empty()) {
       // Several sources on one input add up.
       std::fill(out, out + length, 0.0f);
       for (const Host::Wire* w : wires) {
@@ -198,7 +206,7 @@ void Instance::fillInputs(int block_start, int length) {
     } else if (p.generator) {
       for (int k = 0; k < length; ++k) out[k] = p.generator(block_start + k);
     } else {
-      std::fill(out, out + length, bitsFloat(p.word));
+      fillBits(out, static_cast<size_t>(length), p.word);
     }
   }
 }

@@ -125,6 +125,15 @@ void Instance::draw(WindowInfo* wi) {
 
 int Instance::guiRequest(const Request& r) {
   GuiPin* g = guiPin(r.index);
+  const bool writes_pin =
+      r.opcode == GR_SET_PIN_TEXT || r.opcode == GR_SET_PIN_CHOICES || r.opcode == GR_SET_PIN_VALUE;
+  if (!g && !queried_ && writes_pin) {
+    // The pins are not known yet; a real host knows them before it makes the
+    // objects, so the write waits for them instead of being lost.
+    EarlyWrite w{r, r.ptr ? std::string(static_cast<const char*>(r.ptr)) : std::string()};
+    early_gui_writes_.push_back(std::move(w));
+    return 0;
+  }
   auto noPin = [&]() {
     fault(requestName(Side::Gui, r.opcode) + " for GUI pin " + std::to_string(r.index) +
           ", which does not exist");

@@ -15,6 +15,20 @@ struct WidthCase {
   std::vector<uint8_t> bytes;  // what lands in the variable
 };
 
+TEST(BoundValues, AudioFillsKeepEveryBitPattern) {
+  // Addresses travel in these bits: a signalling NaN and negative zero among them.
+  for (const uint32_t bits : {0x7FA00000u, 0x80000000u, 0x7F800001u, 0x12345678u}) {
+    SCOPED_TRACE(testing::Message() << std::hex << bits);
+    float samples[3];
+    fillBits(samples, 3, static_cast<int32_t>(bits));
+    for (const float& f : samples) {
+      uint32_t read;
+      std::memcpy(&read, &f, sizeof read);
+      EXPECT_EQ(read, bits);
+    }
+  }
+}
+
 TEST(BoundValues, EachDatatypeWritesOnlyItsOwnBytes) {
   const WidthCase cases[] = {
       {DT_CHOICE, -2, {0xFE, 0xFF}},

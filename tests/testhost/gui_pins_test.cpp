@@ -17,6 +17,23 @@ size_t findCall(const CallLog& log, size_t from, CallKind kind, int opcode, int 
   return calls.size();
 }
 
+TEST_F(GuiPins, WritesBeforeThePinsAreReadReachThemOnceTheyAre) {
+  // A GUI constructor runs before the host reads the descriptions.
+  Instance& a = host.add(redirect);
+  char text[] = "early";
+  a.handleRequest(Side::Gui, a.guiRecord(), GR_SET_PIN_TEXT, kGuiTextOut, 0, text, 0.0f);
+  a.handleRequest(Side::Gui, a.guiRecord(), GR_SET_PIN_CHOICES, kTextIn, 0, text, 0.0f);
+  std::strcpy(text, "later");  // the module's buffer may change after the request
+  a.open();
+  EXPECT_EQ(a.guiText(kGuiTextOut), "early");
+  EXPECT_EQ(a.guiPin(kTextIn)->choices, "early");
+  EXPECT_TRUE(a.faults().empty()) << a.faults().front();
+
+  // Once the pins are known, a write to a pin that does not exist is a fault.
+  a.handleRequest(Side::Gui, a.guiRecord(), GR_SET_PIN_TEXT, 99, 0, text, 0.0f);
+  EXPECT_EQ(a.faults().size(), 1u);
+}
+
 TEST_F(GuiPins, APanelsWriteIsReportedBeforeItReturnsWhenItChangedTheValue) {
   Instance& a = openRedirect();
   a.log().clear();

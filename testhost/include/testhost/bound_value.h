@@ -2,6 +2,7 @@
 // The host's writes into a module's bound variables: each datatype at its
 // own width, so a neighbouring member is never touched.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -25,5 +26,9 @@ int32_t parseDefaultWord(int datatype, const std::string& text);
 
 int32_t floatBits(float f);
 float bitsFloat(int32_t word);
+// Fills samples with a word's bits. Never through a float value: the x87
+// return register would quiet a signalling-NaN pattern, and the audio pins
+// of the sample link carry addresses in these bits.
+void fillBits(float* samples, size_t count, int32_t word);
 
 }  // namespace testhost

@@ -204,6 +204,13 @@ class Instance {
   std::vector<DspPin> pins_;
   std::vector<std::unique_ptr<GuiPin>> gui_pins_;
   int registered_pins_ = 0;  // GR_ADD_PIN since the last GC_OPEN
+  // GUI pin writes made before the descriptions were read (a GUI
+  // constructor runs first); they reach their pins once the pins exist.
+  struct EarlyWrite {
+    Request request;
+    std::string text;
+  };
+  std::vector<EarlyWrite> early_gui_writes_;
   int report_depth_ = 0;
 
   std::vector<HostEvent> pending_;  // by time stamp, then arrival
