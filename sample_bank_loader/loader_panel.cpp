@@ -1,21 +1,58 @@
 #include "loader_panel.h"
 
+#include <cstdio>
+#include <cstring>
+
+#include "common/base_name.h"
+#include "common/menu_builder.h"
+#include "common/sample_options.h"
 #include "loader_module.h"
+#include "platform/dialogs.h"
+#include "platform/wide_text.h"
 #include "slot_loader.h"
 
 namespace sample_bank_loader {
+namespace {
 
 constexpr int kPanelWidth = 200;
 constexpr int kPanelHeight = 120;
+constexpr int kMaxRowCharacters = 128;
+constexpr int kResetMenuId = 1000;
+constexpr int kFileNameBytes = 512;
+
+// Shared by every panel of the library; only the GUI thread uses them.
+platform::FileDialogRequest g_dialog;
+char g_file_name[kFileNameBytes];
+
+bool chooseSampleFile(platform::WindowHandle owner, char* file_name) {
+  g_dialog = {};
+  g_dialog.owner = owner;
+  g_dialog.filter = "Sample Files (*.wav)\0*.wav\0";
+  g_dialog.filter_index = 1;
+  g_dialog.file = file_name;
+  g_dialog.file_size = kFileNameBytes - 1;
+  return platform::getOpenFileName(g_dialog);
+}
+
+int32_t pack(int32_t red, int32_t green, int32_t blue) {
+  return (red & 0xFF) | (green & 0xFF) << 8 | (blue & 0xFF) << 16;
+}
+
+}  // namespace
 
 GuiModule::GuiModule(HostCallback host, int host_cookie) : SEGUI_base(host, host_cookie) {
   HostRequest(GR_AREA_SIZE, kPanelWidth, kPanelHeight);
   HostRequest(GR_AREA_MODE, 1);
+  const platform::GdiplusStartupInput input;
+  platform::gdiplusStartup(&gdiplus_token_, &input, nullptr);
 }
 
 GuiModule::~GuiModule() {
   if (blocks_.id) releaseBank(kGuiPresent, blocks_);
+  platform::gdiplusShutdown(gdiplus_token_);
 }
+
+// ---- messages from the audio side ----
 
 void GuiModule::takeBlocks(const LoadRequest& request) {
   blocks_.id = request.id_block;
@@ -44,5 +81,231 @@ void GuiModule::dspMessage(int value, int index, void*) {
   }
   sendToDsp(this, loadSlot(request), 0, nullptr);
 }
+
+// ---- colours and pins ----
+
+void GuiModule::recompute(Colour& c, bool may_be_off) {
+  const bool off = may_be_off && (c.red == -1 || c.green == -1 || c.blue == -1);
+  c.packed = off ? -1 : pack(c.red, c.green, c.blue);
+  c.argb = off ? 0u
+               : static_cast<uint32_t>(c.alpha & 0xFF) << 24 | static_cast<uint32_t>(c.red & 0xFF) << 16 |
+                     static_cast<uint32_t>(c.green & 0xFF) << 8 | static_cast<uint32_t>(c.blue & 0xFF);
+}
+
+void GuiModule::readComponents(Colour& c, int first_pin, bool may_be_off) {
+  c.red = readPin(first_pin);
+  c.green = readPin(first_pin + 1);
+  c.blue = readPin(first_pin + 2);
+  recompute(c, may_be_off);
+}
+
+void GuiModule::guiOpen(bool flag) {
+  SEGUI_base::guiOpen(flag);
+  opening_ = true;
+  grid_mode_ = readPin(kGridMode);
+  max_samples_ = maxSamplesIndex(readPin(kMaxSamples));
+  readComponents(text_, kTextRed, false);
+  readComponents(background_, kBackgroundRed, true);
+  readComponents(grid_, kGridRed, true);
+
+  // A panel that was never set up shows white text on black with a grey grid.
+  if (static_cast<uint32_t>(text_.packed) + static_cast<uint32_t>(background_.packed) +
+          static_cast<uint32_t>(grid_.packed) == 0) {
+    for (int p : {kTextRed, kTextGreen, kTextBlue, kTextAlpha}) writePin(p, 255);
+    text_.red = text_.green = text_.blue = 255;
+    for (int p : {kGridRed, kGridGreen, kGridBlue}) writePin(p, 128);
+    grid_.red = grid_.green = grid_.blue = 128;
+    writePin(kGridAlpha, 255);
+    writePin(kBackgroundAlpha, 255);
+    writePin(kGridMode, 3);
+    grid_mode_ = 3;
+  }
+  background_.alpha = readPin(kBackgroundAlpha) & 0xFF;
+  text_.alpha = readPin(kTextAlpha) & 0xFF;
+  grid_.alpha = readPin(kGridAlpha) & 0xFF;
+  recompute(text_, false);
+  recompute(background_, true);
+  recompute(grid_, true);
+
+  opening_ = false;
+  repaint_count_ = 1;
+  names_stale_ = 1;
+  HostRequest(GR_REPAINT);
+}
+
+void GuiModule::requestRepaint() {
+  if (++repaint_count_ == 1) HostRequest(GR_REPAINT);
+}
+
+void GuiModule::guiPinChanged(GuiPinHandle* pin) {
+  if (opening_) return;
+  const int p = pin->index;
+  if (p >= 0 && p < kSlotCount) {
+    ++names_stale_;
+  } else {
+    const int value = pin->readInt();
+    switch (p) {
+      case kBackgroundRed: background_.red = value; break;
+      case kBackgroundGreen: background_.green = value; break;
+      case kBackgroundBlue: background_.blue = value; break;
+      case kBackgroundAlpha: background_.alpha = value & 0xFF; break;
+      case kTextRed: text_.red = value; break;
+      case kTextGreen: text_.green = value; break;
+      case kTextBlue: text_.blue = value; break;
+      case kTextAlpha: text_.alpha = value & 0xFF; break;
+      case kGridRed: grid_.red = value; break;
+      case kGridGreen: grid_.green = value; break;
+      case kGridBlue: grid_.blue = value; break;
+      case kGridAlpha: grid_.alpha = value & 0xFF; break;
+      case kGridMode: grid_mode_ = value; break;
+      case kMaxSamples:
+        max_samples_ = maxSamplesIndex(value);
+        if (first_row_ > max_samples_) first_row_ = max_samples_;
+        break;
+      default: break;
+    }
+    recompute(text_, false);
+    recompute(background_, true);
+    recompute(grid_, true);
+  }
+  requestRepaint();
+}
+
+void GuiModule::refreshSlotNames() {
+  names_stale_ = 0;
+  for (int r = 0; r <= max_samples_; ++r) {
+    char* shown = display_names_[r];
+    shown[0] = '\0';
+    const std::string text = guiPinAt(r)->readText();
+    if (text.empty()) continue;
+    const BaseName name = findBaseName(text.data(), text.size(), false);
+    const size_t n = name.length < kDisplayNameBytes - 1 ? name.length : kDisplayNameBytes - 1;
+    std::memcpy(shown, text.data() + name.start, n);
+    shown[n] = '\0';
+  }
+}
+
+// ---- painting ----
+
+void GuiModule::drawGui(void* device_context, WindowInfo* wi) {
+  using namespace platform;
+  repaint_count_ = 0;
+  if (names_stale_) refreshSlotNames();
+  const int w = wi->width;
+  const int h = wi->height;
+
+  GpGraphics graphics = nullptr;
+  gdipCreateFromHDC(device_context, &graphics);
+  if (background_.packed != -1) {
+    GpBrush fill = nullptr;
+    gdipCreateSolidFill(background_.argb, &fill);
+    gdipFillRectangleI(graphics, fill, 0, 0, w, h);
+    gdipDeleteBrush(fill);
+  }
+
+  GpFontFamily family = nullptr;
+  GpFont font = nullptr;
+  GpBrush text_brush = nullptr;
+  gdipCreateFontFamilyFromName(u"Arial", nullptr, &family);
+  gdipCreateFont(family, 10.0f, FontStyleRegular, UnitPixel, &font);
+  gdipCreateSolidFill(text_.argb, &text_brush);
+  auto drawText = [&](const char* text, int y) {
+    char16_t wide[kMaxRowCharacters + 1];
+    const int units = multiByteToWide(text, -1, wide, kMaxRowCharacters + 1);
+    if (units <= 0) wide[0] = u'\0';
+    const RectF at{0.0f, static_cast<float>(y), 0.0f, 0.0f};
+    gdipDrawString(graphics, wide, -1, font, &at, nullptr, text_brush);
+  };
+  drawText("Sample Filename", 0);
+  for (int y = kRowHeight, r = first_row_; y < h; y += kRowHeight, ++r) {
+    if (r > max_samples_) break;
+    char row[kDisplayNameBytes + 8];
+    std::snprintf(row, sizeof row, "%3.0f: %s", static_cast<double>(r + 1), display_names_[r]);
+    row[kMaxRowCharacters] = '\0';
+    drawText(row, y);
+  }
+
+  GpPen pen = nullptr;
+  gdipCreatePen1(text_.argb, 1.0f, UnitWorld, &pen);
+  const platform::Point up[] = {{w - 10, 10}, {w - 7, 2}, {w - 3, 10}, {w - 10, 10}};
+  const platform::Point down[] = {{w - 10, 14}, {w - 3, 14}, {w - 7, 22}, {w - 10, 14}};
+  gdipDrawCurve2I(graphics, pen, up, 4, 0.0f);
+  gdipDrawCurve2I(graphics, pen, down, 4, 0.0f);
+
+  GpPen grid_pen = nullptr;
+  if (grid_.packed != -1 && grid_mode_ != 0) {
+    gdipCreatePen1(grid_.argb, 1.0f, UnitWorld, &grid_pen);
+    if (grid_mode_ & 1)
+      for (int y = 0; y <= h; y += kRowHeight) gdipDrawLineI(graphics, grid_pen, 0, y, w, y);
+    if (grid_mode_ & 2) {
+      gdipDrawLineI(graphics, grid_pen, 0, 0, 0, h);
+      gdipDrawLineI(graphics, grid_pen, w - 1, 0, w - 1, h);
+    }
+  }
+
+  if (grid_pen) gdipDeletePen(grid_pen);
+  gdipDeletePen(pen);
+  gdipDeleteBrush(text_brush);
+  gdipDeleteFont(font);
+  gdipDeleteFontFamily(family);
+  gdipDeleteGraphics(graphics);
+}
+
+// ---- mouse ----
+
+void GuiModule::scroll(WindowInfo* wi, Point point) {
+  const int rows = (wi->height - kRowHeight) / kRowHeight;
+  int step = rows >> 1;
+  if (step < 1) step = 1;
+  if (point.y / kRowHeight == 0) {
+    first_row_ -= step;
+    if (first_row_ < 0) first_row_ = 0;
+  } else if (point.y / kRowHeight == 1) {
+    first_row_ += step;
+    if (first_row_ > max_samples_ - rows + 1) first_row_ = max_samples_ - rows + 1;
+    if (first_row_ < 0) first_row_ = 0;
+  }
+  requestRepaint();
+}
+
+void GuiModule::resetMenu(WindowInfo* wi, Point point) {
+  const platform::WindowHandle owner = findOwnerWindow(wi);
+  if (!owner) return;  // nowhere to show a menu
+  toScreen(wi, &point);
+  platform::MenuHandle menu = platform::createPopupMenu();
+  appendMenuItems(menu, kResetMenuId, -1, "Reset All Filenames", -1);
+  const int chosen = platform::trackPopupMenu(
+      menu, platform::kTrackReturnCommand | platform::kTrackNoNotify, point.x, point.y, owner);
+  platform::destroyMenu(menu);
+  if (chosen < 1) return;
+  for (int s = 0; s < kSlotCount; ++s) guiPinAt(s)->writeText("");
+  requestRepaint();
+}
+
+void GuiModule::chooseRowFile(WindowInfo* wi, int row) {
+  const platform::WindowHandle owner = findOwnerWindow(wi);
+  const std::string text = guiPinAt(row)->readText();
+  const size_t n = text.size() < kFileNameBytes - 1 ? text.size() : kFileNameBytes - 1;
+  std::memcpy(g_file_name, text.data(), n);
+  g_file_name[n] = '\0';
+  if (chooseSampleFile(owner, g_file_name)) guiPinAt(row)->writeText(g_file_name);
+}
+
+void GuiModule::mouseDown(WindowInfo* wi, int, Point point) {
+  if (point.y <= 2 * kRowHeight && point.x > wi->width - 11) {
+    scroll(wi, point);
+  } else if (point.y <= kRowHeight) {
+    resetMenu(wi, point);
+  } else {
+    const int row = (point.y - kRowHeight) / kRowHeight + first_row_;
+    if (row <= max_samples_) chooseRowFile(wi, row);
+  }
+}
+
+void GuiModule::mouseUp(WindowInfo* wi, int, Point) {
+  if (mouseCaptured(wi)) releaseMouse(wi);
+}
+
+void GuiModule::mouseMove(WindowInfo*, int, Point) {}
 
 }  // namespace sample_bank_loader

@@ -1,24 +1,65 @@
 #pragma once
 // The loader's GUI side: answers its audio side's messages, runs Background
-// loads on the GUI thread, and lists the slots on the panel.
+// loads on the GUI thread, and lists the slots on the panel with a file
+// dialog per row.
+
+#include <cstdint>
 
 #include "common/module_skeleton.h"
+#include "platform/gdip.h"
 #include "sample_bank.h"
 
 namespace sample_bank_loader {
+
+constexpr int kDisplayNameBytes = 136;  // 135 characters and the NUL
+constexpr int kRowHeight = 12;          // pixels, the heading's too
 
 class GuiModule : public SEGUI_base {
  public:
   GuiModule(HostCallback host, int host_cookie);
   ~GuiModule() override;
 
+  void guiOpen(bool flag) override;
+  void drawGui(void* device_context, WindowInfo* wi) override;
+  void mouseDown(WindowInfo* wi, int flags, Point point) override;
+  void mouseUp(WindowInfo* wi, int flags, Point point) override;
+  void mouseMove(WindowInfo* wi, int flags, Point point) override;
   void dspMessage(int value, int index, void* ptr) override;
+  void guiPinChanged(GuiPinHandle* pin) override;
+
+  int firstRow() const { return first_row_; }
 
  private:
-  void takeBlocks(const sample_bank::LoadRequest& request);
+  // One colour set from its pins: components, packed colour, alpha, ARGB.
+  struct Colour {
+    int32_t red = 0, green = 0, blue = 0;
+    int32_t packed = 0;  // red | green << 8 | blue << 16, or -1 (see below)
+    int32_t alpha = 0;
+    uint32_t argb = 0xFF000000u;
+  };
 
+  void takeBlocks(const sample_bank::LoadRequest& request);
+  int readPin(int pin) { return guiPinAt(pin)->readInt(); }
+  void writePin(int pin, int value) { guiPinAt(pin)->writeInt(value); }
+  void readComponents(Colour& c, int first_pin, bool may_be_off);
+  static void recompute(Colour& c, bool may_be_off);
+  void requestRepaint();
+  void refreshSlotNames();
+  void scroll(WindowInfo* wi, Point point);
+  void resetMenu(WindowInfo* wi, Point point);
+  void chooseRowFile(WindowInfo* wi, int row);
+
+  uintptr_t gdiplus_token_ = 0;
   sample_bank::BankBlocks blocks_;
   bool registered_ = false;
+  Colour text_, grid_, background_;
+  int32_t grid_mode_ = 0;
+  int32_t max_samples_ = 0;
+  int32_t first_row_ = 0;
+  int32_t names_stale_ = 0;
+  int32_t repaint_count_ = 0;
+  bool opening_ = false;
+  char display_names_[sample_bank::kSlotCount][kDisplayNameBytes] = {};
 };
 
 }  // namespace sample_bank_loader

@@ -20,4 +20,10 @@ prepare_wine() {
     WINEDLLOVERRIDES="mscoree,mshtml=" wineboot -i >/dev/null 2>&1 || true
     wineserver -w || true
   fi
+  # Panels draw in "Arial"; Wine has none, Liberation Sans has its metrics.
+  if [ ! -f "$WINEPREFIX/.zq-arial" ]; then
+    wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v Arial /t REG_SZ \
+      /d "Liberation Sans" /f >/dev/null 2>&1 && touch "$WINEPREFIX/.zq-arial"
+    wineserver -w || true
+  fi
 }

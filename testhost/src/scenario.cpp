@@ -10,7 +10,9 @@
 
 #include "testhost/bound_value.h"
 #include "testhost/host.h"
+#include "testhost/paint.h"
 #include "testhost/report.h"
+#include "testhost/sample_bank.h"
 
 namespace testhost {
 namespace {
@@ -300,6 +302,16 @@ std::string Runner::line(const std::string& text) {
     out_ << args.rest() << "\n";
     return {};
   }
+  if (command == "bank") {
+    int slot;
+    std::string path;
+    if (!args.integer(slot) || slot < 0 || slot >= sample_bank::kSlotCount || !args.text(path))
+      return "bank takes <slot 0-254> <path>";
+    const BankImage bank = hostBank(host_);
+    if (!bank.valid()) return "the host has no sample bank blocks";
+    bank.setPath(slot, path);
+    return {};
+  }
 
   Instance* i = current();
   if (!i) return "no current instance (use new)";
@@ -335,6 +347,11 @@ std::string Runner::line(const std::string& text) {
                     : command == "set-gui-float" ? i->setGuiFloat(pin, f)
                                                  : i->setAudio(pin, f);
     if (!ok) return "no such pin " + std::to_string(pin);
+  } else if (command == "link") {
+    // The bank's address as the input's bits, never through a float value.
+    const BankImage bank = hostBank(host_);
+    if (!args.integer(pin) || !i->setAudio(pin, 0.0f)) return "link takes an audio input pin";
+    i->pin(pin)->word = bank.linkBits();
   } else if (command == "status") {
     int status;
     if (!args.integer(pin) || !args.integer(status)) return "status takes <pin> <status>";
@@ -368,6 +385,19 @@ std::string Runner::line(const std::string& text) {
     if (command == "mouse-move") i->mouseMove(x, y, flags);
   } else if (command == "draw") {
     i->draw();
+  } else if (command == "window") {
+    int w, h;
+    if (!args.integer(w) || !args.integer(h)) return "window takes <width> <height>";
+    i->window().width = w;
+    i->window().height = h;
+  } else if (command == "png") {
+    const std::string path = args.rest();
+    if (path.empty()) return "png takes a file name";
+    std::string error;
+    if (paintPanel(*i, path, &error))
+      out_ << "png " << path << "\n";
+    else
+      out_ << "png " << path << ": " << error << "\n";
   } else if (command == "print-pins") {
     printDspPins(*i, out_);
   } else if (command == "print-gui-pins") {

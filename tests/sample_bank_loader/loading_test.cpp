@@ -1,8 +1,10 @@
 // Loading slots: at once on the audio thread, or handed to the GUI side and
 // answered; the skip rule, reloads, redirects and the link value's bits.
-#include <sys/mman.h>
-
 #include "loader_fixture.h"
+
+#ifndef _WIN32
+#include <sys/mman.h>
+#endif
 
 namespace loader_test {
 namespace {
@@ -232,6 +234,7 @@ TEST_F(Background, AnAnswerStampsOnlyItsOwnInstancesSlot) {
 
 // ---- the link value's bits ----
 
+#ifndef _WIN32
 TEST_F(Loading, ALinkAddressThatReadsAsASignallingNaNKeepsItsBits) {
   // An INFO block at 0x7FA00000: as a float, a signalling NaN.
   void* const wanted = reinterpret_cast<void*>(0x7FA00000u);
@@ -249,6 +252,7 @@ TEST_F(Loading, ALinkAddressThatReadsAsASignallingNaNKeepsItsBits) {
   host.close(m);
   munmap(at, 3072 * 4);
 }
+#endif
 
 }  // namespace
 }  // namespace loader_test
