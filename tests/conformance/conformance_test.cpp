@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <set>
+#include <vector>
 
 #include "built_modules.h"
 #include "module_table.h"
@@ -145,6 +146,7 @@ TEST_P(Conformance, PinDescriptionsUseKnownCodesAndFlagCombinations) {
   const std::set<int> datatypes = {DT_CHOICE, DT_STRING, DT_MIDI_STREAM, DT_SWITCH,
                                    DT_FSAMPLE, DT_FVALUE, DT_IVALUE};
   const std::set<int> flag_sets = {0, 0x10, 0x400, 0x4000, 0x8400, 0x8500, 0x10400, 0x28500};
+  std::vector<int> listed_by_gui;
   for (const PinDescription& d : i.descriptions()) {
     SCOPED_TRACE(d.property);
     EXPECT_FALSE(d.label.empty());
@@ -152,7 +154,12 @@ TEST_P(Conformance, PinDescriptionsUseKnownCodesAndFlagCombinations) {
     EXPECT_TRUE(datatypes.count(d.datatype));
     EXPECT_TRUE(flag_sets.count(d.flags & ~IO_REPEATING)) << std::hex << d.flags;
     if (d.datatype == DT_CHOICE) {
-      EXPECT_FALSE(d.type_hint.empty());
+      // A choice pin of the GUI side alone may get its list from the GUI
+      // side instead (GR_SET_PIN_CHOICES); every other one describes it.
+      if (d.type_hint.empty() && isGuiOnly(d.flags) && expect->has_gui)
+        listed_by_gui.push_back(d.property);
+      else
+        EXPECT_FALSE(d.type_hint.empty());
     }
     if (d.datatype == DT_MIDI_STREAM) {
       EXPECT_EQ(d.bound_variable, nullptr);
@@ -162,6 +169,15 @@ TEST_P(Conformance, PinDescriptionsUseKnownCodesAndFlagCombinations) {
   SEPinProperties p{};
   EXPECT_EQ(i.audioCommand(MC_PIN_PROPERTIES, expect->descriptions, 0, &p), 0);
   EXPECT_EQ(i.audioCommand(MC_PIN_PROPERTIES, 0, 0, nullptr), 0);
+
+  if (listed_by_gui.empty()) return;
+  i.open();
+  i.openGui();
+  for (const int property : listed_by_gui) {
+    SCOPED_TRACE(property);
+    ASSERT_NE(i.guiPin(property), nullptr);
+    EXPECT_FALSE(i.guiPin(property)->choices.empty());
+  }
 }
 
 void liveAndClose(Library& library, CloseOrder order) {

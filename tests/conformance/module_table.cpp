@@ -8,6 +8,8 @@ const ModuleExpectation kModules[] = {
     {"text_redirect", "text_redirect", "text_redirect", 2230, true, 0x180, 0, true, 3},
     {"sample_bank_loader", "ZQ_Dravel_GUI_SYS2+", "Dravel_GUI_SYS2_Redirect_ZQ2009", 2240, false,
      0x180, 0, true, 278},
+    {"sample_name_display", "ZQ_Sample_Chosen_Name_SYS2", "Sample_Chosen_Name_SYS2_ZQ2008", 2240,
+     false, 0, 0, true, 5},
 };
 
 }  // namespace
