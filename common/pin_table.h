@@ -21,14 +21,14 @@ struct PinSpec {
 template <class M, size_t N>
 bool describePin(const PinSpec<M> (&table)[N], M& module, int index, SEPinProperties* p) {
   if (!p || index < 0 || static_cast<size_t>(index) >= N) return false;
-  const PinSpec<M>& spec = table[index];
-  p->bound_variable = spec.bound ? spec.bound(module) : nullptr;
-  p->direction = spec.direction;
-  p->datatype = spec.datatype;
-  p->label = spec.label;
-  p->initial_value = spec.initial_value;
-  if (spec.type_hint) p->type_hint = spec.type_hint;
-  p->flags = spec.flags;
+  const PinSpec<M>& entry = table[index];
+  p->bound_variable = entry.bound ? entry.bound(module) : nullptr;
+  p->direction = entry.direction;
+  p->datatype = entry.datatype;
+  p->label = entry.label;
+  p->initial_value = entry.initial_value;
+  if (entry.type_hint) p->type_hint = entry.type_hint;
+  p->flags = entry.flags;
   return true;
 }
 
