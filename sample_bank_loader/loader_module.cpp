@@ -95,7 +95,8 @@ Module::Module(HostCallback host, int host_cookie) : SEModule_base(host, host_co
 
 Module::~Module() {
   link_pin_ = nullptr;
-  if (blocks_.id) releaseBank(kAudioPresent, blocks_);
+  // Only a side that joined the bank takes part in releasing it.
+  if (joined_bank_) releaseBank(kAudioPresent, blocks_);
 }
 
 bool Module::pinProperties(int index, SEPinProperties* p) {
@@ -132,7 +133,10 @@ void Module::moduleOpen() {
   last_reload_ = 0.0f;
 
   const bool fresh = attachBank(*this, blocks_);
-  if (blocks_.complete()) registerSide(blocks_, kAudioPresent);
+  if (blocks_.complete() && !joined_bank_) {
+    registerSide(blocks_, kAudioPresent);
+    joined_bank_ = true;
+  }
   if (fresh) {
     markAll();
     fresh_bank_ = true;
@@ -240,8 +244,7 @@ void Module::applyReloadEdge() {
   }
   scan_pending_ = true;
   // A claim left by a request that was never answered; a running load keeps its -2.
-  int32_t claimed = kBusyClaimed;
-  loaderWords().busy.compare_exchange_strong(claimed, kBusyFree);
+  loading::releaseStaleClaim(loaderWords().busy);
   last_reload_ = x;
 }
 

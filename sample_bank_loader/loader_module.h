@@ -117,6 +117,9 @@ class Module : public SEModule_base {
   SEPin* link_pin_ = nullptr;
   char stored_redirect_[kPathBytes] = {};
   BankBlocks blocks_;
+  // Set once the host gave all eight blocks: a loader left with fewer never
+  // set its presence half or counted itself, so it must not release.
+  bool joined_bank_ = false;
   int16_t last_keep_folder_ = 0;
   int16_t last_stereo_ = -1, last_normalise_ = -1, last_lofi_ = -1, last_storage_ = -1;
   // The slot of this instance's Background request in flight; -1 none. Kept

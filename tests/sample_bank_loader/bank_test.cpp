@@ -160,5 +160,32 @@ TEST_F(Bank, TwoLoadersSharingABankFreeItOnlyWhenTheLastLeaves) {
   EXPECT_EQ(bufferCell(0), nullptr);
 }
 
+TEST_F(Bank, ALoaderTheHostGaveTooFewBlocksLeavesTheBankAloneWhenItGoes) {
+  Instance& a = openLoader("a");
+  load(a, 0, file("a.wav", rampFile(10, 1)));
+  ASSERT_NE(bufferCell(0), nullptr);
+  const uint32_t presence = idBlock()[1];
+
+  // b gets every block but Mem: it never joins the bank, so its going must
+  // not count as the going of a's audio side.
+  Instance& b = host.add(library, "b");
+  b.setHandler(Side::Audio, HR_SHARED_BLOCK, [](Instance&, const Request& r) -> std::optional<int> {
+    if (std::string(static_cast<const char*>(r.ptr)).rfind("ZQsmMem", 0) != 0) return std::nullopt;
+    void* none = nullptr;
+    std::memcpy(intToAddress<void>(r.index), &none, sizeof none);
+    return 0;
+  });
+  b.open();
+  b.openGui();
+  host.run(host.blockSize());
+  host.close(b);
+
+  EXPECT_EQ(idBlock()[1], presence);
+  EXPECT_NE(bufferCell(0), nullptr);  // a still publishes it
+  EXPECT_GT(slot(0).state_word, 0);
+  host.close(a);
+  EXPECT_EQ(bufferCell(0), nullptr);
+}
+
 }  // namespace
 }  // namespace loader_test
