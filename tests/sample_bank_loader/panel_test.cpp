@@ -172,6 +172,20 @@ TEST_F(RecordedPanel, ArrowsScrollByHalfThePanelWithinTheList) {
   }
 }
 
+TEST_F(RecordedPanel, ShorteningTheListKeepsTheFirstRowUntilAnArrowMovesIt) {
+  Instance& m = openPanel(200, 120);
+  m.setGuiInt(kMaxSamples, 254);
+  for (int k = 0; k < 80; ++k) m.mouseDown(195, 18);  // first row 246
+  m.setGuiInt(kMaxSamples, 7);
+  // Slot 247 lies past the list now: nothing is listed under the heading.
+  EXPECT_EQ(strings(paint(m)), (std::vector<std::string>{"Sample Filename"}));
+  m.mouseDown(195, 18);  // down: at most max - R + 1 = -1, raised to 0
+  const std::vector<std::string> texts = strings(paint(m));
+  ASSERT_EQ(texts.size(), 9u);
+  EXPECT_EQ(texts[1], "  1: ");
+  EXPECT_EQ(texts[8], "  8: ");
+}
+
 TEST_F(RecordedPanel, MaxSamplesOutOfRangeListsNoSlotPastTheBank) {
   Instance& m = openPanel(200, 4000);
   m.setGuiInt(kMaxSamples, 9999);
