@@ -168,12 +168,11 @@ void Instance::openGui(int index) {
   guiCommand(GC_OPEN, index);
 }
 
-int Instance::audioCommand(int opcode, int index, int value, void* ptr, float opt) {
-  ModuleRecord* record = audio_;
-  if (!record) return 0;
+int Instance::loggedCommand(Side side, void* record, CommandEntry entry, int opcode, int index,
+                            int value, void* ptr, float opt) {
   Call call;
   call.kind = CallKind::Command;
-  call.side = Side::Audio;
+  call.side = side;
   call.opcode = opcode;
   call.index = index;
   call.value = value;
@@ -183,9 +182,17 @@ int Instance::audioCommand(int opcode, int index, int value, void* ptr, float op
   call.depth = host_.depth_;
   const size_t at = log_.add(call);
   ++host_.depth_;
-  const int answer = record->command_entry(record, opcode, index, value, ptr, opt);
+  const int answer = entry(record, opcode, index, value, ptr, opt);
   --host_.depth_;
   log_.finish(at, answer);
+  return answer;
+}
+
+int Instance::audioCommand(int opcode, int index, int value, void* ptr, float opt) {
+  ModuleRecord* record = audio_;
+  if (!record) return 0;
+  const int answer =
+      loggedCommand(Side::Audio, record, record->command_entry, opcode, index, value, ptr, opt);
   if (opcode == MC_CLOSE) {
     // The object is gone, and with it every bound variable.
     audio_ = nullptr;
@@ -199,21 +206,8 @@ int Instance::audioCommand(int opcode, int index, int value, void* ptr, float op
 int Instance::guiCommand(int opcode, int index, int value, void* ptr, float opt) {
   GuiRecord* record = gui_;
   if (!record) return 0;
-  Call call;
-  call.kind = CallKind::Command;
-  call.side = Side::Gui;
-  call.opcode = opcode;
-  call.index = index;
-  call.value = value;
-  call.ptr = ptr;
-  call.opt = opt;
-  call.clock = host_.now();
-  call.depth = host_.depth_;
-  const size_t at = log_.add(call);
-  ++host_.depth_;
-  const int answer = record->command_entry(record, opcode, index, value, ptr, opt);
-  --host_.depth_;
-  log_.finish(at, answer);
+  const int answer =
+      loggedCommand(Side::Gui, record, record->command_entry, opcode, index, value, ptr, opt);
   if (opcode == GC_CLOSE) {
     gui_ = nullptr;
     gui_open_ = false;

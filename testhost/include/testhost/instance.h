@@ -155,6 +155,10 @@ class Instance {
   void buildPins();
   void writeBoundVariables();
 
+  // A command through a record's entry, in the log.
+  int loggedCommand(Side side, void* record, CommandEntry entry, int opcode, int index, int value,
+                    void* ptr, float opt);
+
   // Requests of each side
   int audioRequest(const Request& r);
   int guiRequest(const Request& r);
