@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "common/module_skeleton.h"
+#include "common/pin_colour.h"
 #include "platform/gdip.h"
 #include "sample_bank.h"
 
@@ -30,19 +31,12 @@ class GuiModule : public SEGUI_base {
   int firstRow() const { return first_row_; }
 
  private:
-  // One colour set from its pins: components, packed colour, alpha, ARGB.
-  struct Colour {
-    int32_t red = 0, green = 0, blue = 0;
-    int32_t packed = 0;  // red | green << 8 | blue << 16, or -1 (see below)
-    int32_t alpha = 0;
-    uint32_t argb = 0xFF000000u;
-  };
+  using Colour = PinColour;
 
   void takeBlocks(const sample_bank::LoadRequest& request);
   int readPin(int pin) { return guiPinAt(pin)->readInt(); }
   void writePin(int pin, int value) { guiPinAt(pin)->writeInt(value); }
   void readComponents(Colour& c, int first_pin, bool may_be_off);
-  static void recompute(Colour& c, bool may_be_off);
   void requestRepaint();
   void refreshSlotNames();
   void scroll(WindowInfo* wi, Point point);

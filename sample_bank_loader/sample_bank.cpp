@@ -10,27 +10,7 @@ namespace {
 
 LoaderWords g_words;
 
-// Sides per bank. The presence word holds one bit-half per side, not a
-// count, so the library keeps the count for the banks its instances share.
-struct SideCount {
-  const uint32_t* id;
-  int audio;
-  int gui;
-};
-constexpr int kMaxBanks = 64;
-SideCount g_sides[kMaxBanks];
-
-SideCount* sidesOf(const uint32_t* id, bool create) {
-  for (auto& s : g_sides)
-    if (s.id == id) return &s;
-  if (!create) return nullptr;
-  for (auto& s : g_sides)
-    if (!s.id) {
-      s = {id, 0, 0};
-      return &s;
-    }
-  return nullptr;
-}
+loading::SideCounts g_sides;
 
 void requestBlock(SEModule_base& module, void* variable, int words, const char* format,
                   unsigned host_id, bool* created) {
@@ -45,10 +25,7 @@ void requestBlock(SEModule_base& module, void* variable, int words, const char* 
 
 LoaderWords& loaderWords() { return g_words; }
 
-bool claimBusyFlag() {
-  int32_t expected = kBusyFree;
-  return g_words.busy.compare_exchange_strong(expected, kBusyClaimed);
-}
+bool claimBusyFlag() { return loading::claimBusy(g_words.busy); }
 
 bool attachBank(SEModule_base& module, BankBlocks& b) {
   const unsigned n = static_cast<unsigned>(module.HostRequest(HR_HOST_ID));
@@ -84,10 +61,7 @@ bool attachBank(SEModule_base& module, BankBlocks& b) {
 }
 
 void registerSide(const BankBlocks& blocks, uint32_t half) {
-  if (!blocks.id) return;
-  SideCount* s = sidesOf(blocks.id, true);
-  if (!s) return;
-  (half == kAudioPresent ? s->audio : s->gui) += 1;
+  g_sides.enter(blocks.id, half == kAudioPresent);
 }
 
 void freeSampleBuffer(void*& cell) {
@@ -97,14 +71,9 @@ void freeSampleBuffer(void*& cell) {
 
 void releaseBank(uint32_t half, const BankBlocks& b) {
   if (!b.releasable()) return;
-  if (SideCount* s = sidesOf(b.id, false)) {
-    int& count = half == kAudioPresent ? s->audio : s->gui;
-    if (count > 0) --count;
-    if (count > 0) return;  // another instance of this side still uses the bank
-    if (s->audio == 0 && s->gui == 0) s->id = nullptr;
-  }
-  b.presence() &= ~half;
-  if (b.presence() != 0) return;
+  // Another instance of this side may still use the bank.
+  if (!g_sides.leave(b.id, half == kAudioPresent)) return;
+  if (!loading::clearPresence(b.presence(), half)) return;
   for (int s = 0; s < kSlotCount; ++s) {
     freeSampleBuffer(b.buff[s]);
     b.info[s].state_word = -1;
@@ -113,7 +82,7 @@ void releaseBank(uint32_t half, const BankBlocks& b) {
 }
 
 int32_t nextChangeSerial() {
-  g_words.serial = (g_words.serial + 1) & 0x7FFFFFFF;
+  g_words.serial = loading::serialAfter(g_words.serial);
   return g_words.serial;
 }
 

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "common/loading_words.h"
 #include "common/sample_bank_layout.h"
 #include "host_interface/se_module_base.h"
 
@@ -29,9 +30,9 @@ struct BankBlocks {
 };
 
 // Loader busy flag values.
-constexpr int32_t kBusyFree = 0;
-constexpr int32_t kBusyClaimed = -1;
-constexpr int32_t kBusyLoading = -2;
+using loading::kBusyClaimed;
+using loading::kBusyFree;
+using loading::kBusyLoading;
 // Round-trip flag values.
 constexpr int32_t kRoundTripNone = 0;
 constexpr int32_t kRoundTripHandshake = -1;
