@@ -244,7 +244,8 @@ void Module::applyReloadEdge() {
   }
   scan_pending_ = true;
   // A claim left by a request that was never answered; a running load keeps its -2.
-  loading::releaseStaleClaim(loaderWords().busy);
+  int32_t claimed = kBusyClaimed;
+  loaderWords().busy.compare_exchange_strong(claimed, kBusyFree);
   last_reload_ = x;
 }
 
