@@ -244,8 +244,7 @@ void Module::applyReloadEdge() {
   }
   scan_pending_ = true;
   // A claim left by a request that was never answered; a running load keeps its -2.
-  int32_t claimed = kBusyClaimed;
-  loaderWords().busy.compare_exchange_strong(claimed, kBusyFree);
+  loading::releaseStaleClaim(loaderWords().busy);
   last_reload_ = x;
 }
 

@@ -34,10 +34,6 @@ bool chooseSampleFile(platform::WindowHandle owner, char* file_name) {
   return platform::getOpenFileName(g_dialog);
 }
 
-int32_t pack(int32_t red, int32_t green, int32_t blue) {
-  return (red & 0xFF) | (green & 0xFF) << 8 | (blue & 0xFF) << 16;
-}
-
 }  // namespace
 
 GuiModule::GuiModule(HostCallback host, int host_cookie) : SEGUI_base(host, host_cookie) {
@@ -84,19 +80,11 @@ void GuiModule::dspMessage(int value, int index, void*) {
 
 // ---- colours and pins ----
 
-void GuiModule::recompute(Colour& c, bool may_be_off) {
-  const bool off = may_be_off && (c.red == -1 || c.green == -1 || c.blue == -1);
-  c.packed = off ? -1 : pack(c.red, c.green, c.blue);
-  c.argb = off ? 0u
-               : static_cast<uint32_t>(c.alpha & 0xFF) << 24 | static_cast<uint32_t>(c.red & 0xFF) << 16 |
-                     static_cast<uint32_t>(c.green & 0xFF) << 8 | static_cast<uint32_t>(c.blue & 0xFF);
-}
-
 void GuiModule::readComponents(Colour& c, int first_pin, bool may_be_off) {
   c.red = readPin(first_pin);
   c.green = readPin(first_pin + 1);
   c.blue = readPin(first_pin + 2);
-  recompute(c, may_be_off);
+  c.recompute(may_be_off);
 }
 
 void GuiModule::guiOpen(bool flag) {
@@ -123,9 +111,9 @@ void GuiModule::guiOpen(bool flag) {
   background_.alpha = readPin(kBackgroundAlpha) & 0xFF;
   text_.alpha = readPin(kTextAlpha) & 0xFF;
   grid_.alpha = readPin(kGridAlpha) & 0xFF;
-  recompute(text_, false);
-  recompute(background_, true);
-  recompute(grid_, true);
+  text_.recompute(false);
+  background_.recompute(true);
+  grid_.recompute(true);
 
   opening_ = false;
   repaint_count_ = 1;
@@ -163,9 +151,9 @@ void GuiModule::guiPinChanged(GuiPinHandle* pin) {
       case kMaxSamples: max_samples_ = maxSamplesIndex(value); break;
       default: break;
     }
-    recompute(text_, false);
-    recompute(background_, true);
-    recompute(grid_, true);
+    text_.recompute(false);
+    background_.recompute(true);
+    grid_.recompute(true);
   }
   requestRepaint();
 }
@@ -195,7 +183,7 @@ void GuiModule::drawGui(void* device_context, WindowInfo* wi) {
 
   GpGraphics graphics = nullptr;
   gdipCreateFromHDC(device_context, &graphics);
-  if (background_.packed != -1) {
+  if (!background_.none()) {
     GpBrush fill = nullptr;
     gdipCreateSolidFill(background_.argb, &fill);
     gdipFillRectangleI(graphics, fill, 0, 0, w, h);
@@ -232,7 +220,7 @@ void GuiModule::drawGui(void* device_context, WindowInfo* wi) {
   gdipDrawCurve2I(graphics, pen, down, 4, 0.0f);
 
   GpPen grid_pen = nullptr;
-  if (grid_.packed != -1 && grid_mode_ != 0) {
+  if (!grid_.none() && grid_mode_ != 0) {
     gdipCreatePen1(grid_.argb, 1.0f, UnitWorld, &grid_pen);
     if (grid_mode_ & 1)
       for (int y = 0; y <= h; y += kRowHeight) gdipDrawLineI(graphics, grid_pen, 0, y, w, y);
