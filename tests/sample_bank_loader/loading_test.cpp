@@ -120,6 +120,88 @@ TEST_F(Loading, APathTooLongForTheBankLeavesTheSlotEmpty) {
   EXPECT_STREQ(fileEntry(1), "C:\\<empty>.wav");
 }
 
+TEST_F(Loading, ANormaliseChangeReloadsOnlyTheSlotsWhoseNormByteDiffers) {
+  // Background loads one slot per block (answered at once here), so a pass
+  // cut short leaves slots loaded with different Normalise choices.
+  Instance& m = openLoader();
+  m.setInt(kLoadingSystem, 1);
+  for (int s : {0, 1, 2}) m.setText(s, file("s" + std::to_string(s) + ".wav", rampFile(10, 1)));
+  host.run(3 * host.blockSize());  // serials 1, 2, 3 with Norm 0
+  m.setInt(kNormalise, 1);
+  host.run(2 * host.blockSize());  // slots 0 and 1 again: 4, 5 with Norm 1
+  ASSERT_EQ(option("ZQsmNorm", 2), 0);
+  m.setInt(kNormalise, 2);
+  m.setInt(kNormalise, 1);  // back to 1 before any pass: every slot is looked at
+  host.run(4 * host.blockSize());
+  EXPECT_EQ(slot(0).state_word, 4);
+  EXPECT_EQ(slot(1).state_word, 5);
+  EXPECT_EQ(slot(2).state_word, 6);  // the only one loaded otherwise
+  for (int s : {0, 1, 2}) EXPECT_EQ(option("ZQsmNorm", s), 1) << s;
+}
+
+TEST_F(Loading, OnlyACallThatBeginsABlockScans) {
+  Instance& m = openLoader();  // asleep now: nothing pending
+  const int c = host.clock();
+  host.setClock(c + 10);
+  m.setText(0, file("a.wav", rampFile(10, 1)));  // status stamped 10 samples into the block
+  host.setClock(c);
+  host.run(host.blockSize());  // woken at sample 10: that call does not scan
+  EXPECT_EQ(bufferCell(0), nullptr);
+  EXPECT_EQ(slot(0).state_word, -1);
+  host.run(host.blockSize());
+  EXPECT_EQ(slot(0).state_word, 1);
+}
+
+// The path a slot is loaded from, seen in its FILE entry while the
+// Background request is still with the GUI side.
+struct RedirectCase {
+  const char* redirect;
+  int keep_folder;
+  const char* text;
+  const char* path;
+};
+
+TEST_F(Loading, RedirectedPathsTakeTheFolderAndTheTextsNameAndLastFolder) {
+  const RedirectCase cases[] = {
+      {"D:\\Kits\\any.wav", 0, "C:\\Old\\Drums\\kick.wav", "D:\\Kits\\kick.wav"},
+      {"D:\\Kits\\any.wav", 1, "C:\\Old\\Drums\\kick.wav", "D:\\Kits\\Drums\\kick.wav"},
+      {"D:\\Kits\\any.wav", 1, "kick.wav", "D:\\Kits\\kick.wav"},          // no folder to keep
+      {"D:\\Kits\\any.wav", 1, "Drums\\kick.wav", "D:\\Kits\\Drums\\kick.wav"},
+      // A backslash at position 0 is never found: neither as the text's
+      // last one, nor as the one before the kept folder.
+      {"D:\\Kits\\any.wav", 0, "\\kick.wav", "D:\\Kits\\\\kick.wav"},
+      {"D:\\Kits\\any.wav", 1, "\\Drums\\kick.wav", "D:\\Kits\\\\Drums\\kick.wav"},
+      {"D:\\Kits\\any.wav", 0, "", "D:\\Kits\\"},  // only a buffer to free: the folder alone
+      {"D:\\Kits\\", 0, "C:\\Old\\kick.wav", "D:\\Kits\\kick.wav"},
+      {"\\any.wav", 0, "C:\\Old\\kick.wav", "kick.wav"},
+      {"Kits", 1, "C:\\Old\\Drums\\kick.wav", "Drums\\kick.wav"},
+  };
+  Instance& m = openLoader();
+  host.setDelivery(Delivery::Queued);
+  m.setInt(kLoadingSystem, 1);
+  host.run(host.blockSize());
+  host.deliverMessages();  // the handshake's answer
+  const std::string loadable = file("held.wav", rampFile(10, 1));
+  for (const RedirectCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.redirect << " " << c.keep_folder << " " << c.text);
+    // Slot 0 holds a buffer, so that an empty text is loaded too.
+    m.setText(kRedirectPath, "");
+    m.setText(0, loadable);
+    host.run(host.blockSize());
+    host.deliverMessages();
+    ASSERT_NE(bufferCell(0), nullptr);
+
+    m.setText(kRedirectPath, c.redirect);
+    m.setInt(kKeepFolder, c.keep_folder);
+    m.setText(0, c.text);
+    host.run(host.blockSize());
+    ASSERT_EQ(host.pendingMessages(), 1u);
+    EXPECT_STREQ(fileEntry(0), c.path);
+    host.deliverMessages();  // no such file: the slot ends empty
+    EXPECT_STREQ(fileEntry(0), "C:\\<empty>.wav");
+  }
+}
+
 // ---- Background loading ----
 
 class Background : public LoaderTest {
