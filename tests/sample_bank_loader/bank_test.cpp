@@ -30,6 +30,23 @@ TEST_F(Bank, TheFirstOpenInitialisesEveryBlock) {
   for (int w = 0; w < 12; ++w) EXPECT_EQ(tail[w], -1);
 }
 
+TEST_F(Bank, ACreatedIdBlockNeverShowsTheMagicItHappenedToHold) {
+  // A host that hands out a new block with old contents.
+  uint32_t id[3] = {0x87654321u, 0, 0};
+  host.setHandler(Side::Audio, HR_SHARED_BLOCK, [&](Instance&, const Request& r) -> std::optional<int> {
+    if (std::string(static_cast<const char*>(r.ptr)).rfind("ZQsmID", 0) != 0) return std::nullopt;
+    uint32_t* block = id;
+    std::memcpy(intToAddress<void>(r.index), &block, sizeof block);
+    return 1;  // created
+  });
+  Instance& m = openLoader();
+  EXPECT_EQ(id[0], 0x87654321u);
+  EXPECT_EQ(id[1], 0xFFFF0000u);
+  EXPECT_EQ(slot(0).state_word, -1);  // initialised, not attached to zeros
+  EXPECT_STREQ(fileEntry(7), "C:\\<empty>.wav");
+  host.close(m);
+}
+
 TEST_F(Bank, TheBlocksHaveTheirFixedNamesAndSizes) {
   openLoader();
   const std::pair<const char*, int> blocks[] = {

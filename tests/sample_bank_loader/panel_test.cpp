@@ -40,6 +40,19 @@ TEST_F(Panel, FirstUseWritesWhiteTextGreyGridAndOpaqueAlphas) {
   EXPECT_EQ(m.areaMode(), 1);
 }
 
+TEST_F(Panel, ColoursThatSumToZeroAreTakenForAPanelNeverSetUp) {
+  // Text colour 1 and a background of none (-1) add up to 0 in 32 bits.
+  Instance& m = host.add(library, "loader");
+  m.open();
+  m.setGuiInt(kTextRed, 1);
+  m.setGuiInt(kBackgroundRed, -1);
+  m.openGui(0);
+  EXPECT_EQ(m.guiInt(kTextRed), 255);
+  EXPECT_EQ(m.guiInt(kGridGreen), 128);
+  EXPECT_EQ(m.guiInt(kGridMode), 3);
+  EXPECT_EQ(m.guiInt(kBackgroundRed), -1);  // the background is left as it is
+}
+
 TEST_F(Panel, ColoursAlreadySetAreKept) {
   Instance& m = host.add(library, "loader");
   m.open();
