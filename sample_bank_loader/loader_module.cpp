@@ -340,6 +340,7 @@ void Module::scanSlots(int start, int) {
   }
   if (!claimBusyFlag()) return;
 
+  bool retry = false;
   for (scan_position_ = 0; scan_position_ < kSlotCount; ++scan_position_) {
     const int s = scan_position_;
     if (!dirty_[s]) continue;
@@ -370,10 +371,21 @@ void Module::scanSlots(int start, int) {
       sendToGui(this, addressToInt(&request_), kMessageLoadRequest, nullptr);
       return;  // the rest of the pass waits for the answer and the next claim
     }
-    if (loadSlot(&request_) == 0) blocks_.info[s].state_word = nextChangeSerial();
+    if (loadSlot(&request_) == 0)
+      blocks_.info[s].state_word = nextChangeSerial();
+    else
+      retry |= retryIfRefused(s);
   }
-  scan_pending_ = false;
+  scan_pending_ = retry;
   words.busy.store(kBusyFree);
+}
+
+bool Module::retryIfRefused(int s) {
+  // A failed load leaves the empty-slot path; a load refused because another
+  // was running leaves the path it was asked for, and is tried again.
+  if (std::strcmp(blocks_.fileEntry(s), kEmptySlotPath) == 0) return false;
+  dirty_[s] = true;
+  return true;
 }
 
 void Module::guiMessage(int value, int, void*) {
@@ -388,6 +400,8 @@ void Module::guiMessage(int value, int, void*) {
     pending_slot_ = -1;
     sendChangeEvent();
   } else {
+    if (pending_slot_ >= 0 && blocks_.complete() && retryIfRefused(pending_slot_))
+      scan_pending_ = true;
     pending_slot_ = -1;
   }
 }

@@ -101,6 +101,8 @@ class Module : public SEModule_base {
   int32_t currentStorage() const;
   int32_t currentStereo() const { return stereo_mode_ != 0 ? kStereo : kMono; }
   bool optionsMatch(int slot) const;
+  // True, with the slot marked again, when its load was refused.
+  bool retryIfRefused(int slot);
 
   bool dirty_[kSlotCount] = {};
   LoadRequest request_{};
