@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -13,6 +12,7 @@
 
 #include "common/sample_bank_layout.h"
 #include "testhost/host.h"
+#include "test_folder.h"
 #include "wav_fixture.h"
 
 namespace loader_test {
@@ -37,23 +37,10 @@ inline wav_fixture::Bytes rampFile(int frames, int channels) {
 
 class LoaderTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(library.loaded()) << library.error();
-    static std::atomic<int> serial{0};
-    folder = std::filesystem::temp_directory_path() /
-             ("zq_loader_" + std::to_string(reinterpret_cast<uintptr_t>(this)) + "_" +
-              std::to_string(serial++));
-    std::filesystem::create_directories(folder);
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
-  }
+  void SetUp() override { ASSERT_TRUE(library.loaded()) << library.error(); }
 
   std::string file(const std::string& name, const wav_fixture::Bytes& bytes) {
-    const std::string path = (folder / name).string();
-    EXPECT_TRUE(wav_fixture::writeFile(path, bytes));
-    return path;
+    return files.file(name, bytes);
   }
 
   // A loader with both sides open, run for one block so its link is written.
@@ -101,7 +88,8 @@ class LoaderTest : public ::testing::Test {
 
   Library library{SAMPLE_BANK_LOADER_LIBRARY};
   Host host;  // after the library: closes its instances first
-  std::filesystem::path folder;
+  TestFolder files{"zq_loader_"};
+  const std::filesystem::path& folder = files.path();
 };
 
 }  // namespace loader_test
