@@ -10,6 +10,8 @@ const ModuleExpectation kModules[] = {
      0x180, 0, true, 278},
     {"sample_name_display", "ZQ_Sample_Chosen_Name_SYS2", "Sample_Chosen_Name_SYS2_ZQ2008", 2240,
      false, 0, 0, true, 5},
+    {"waveform_display", "ZQ_Sample_Wave_Display2", "Sample_Wave_Display2_ZQ2008", 2240, false,
+     0x180, 0x40, true, 35},
 };
 
 }  // namespace

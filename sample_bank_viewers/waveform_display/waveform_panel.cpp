@@ -1,0 +1,387 @@
+#include "waveform_panel.h"
+
+#include <cstring>
+
+#include "platform/gdi.h"
+
+namespace waveform_display {
+namespace {
+
+using platform::Point;
+
+constexpr int kNoShownState = -2;
+constexpr double kSampleScale = 1.0 / 32768.0;  // a 16-bit cell as a value of about +/-1
+constexpr int kMaxLineWidth = 3;                // Display Mode "Line 3"
+
+// Display Mode as drawn: 0 Solid, or a line width of 1 to 3 pixels. A
+// stored patch may hold anything; the rest draws Solid.
+int lineWidthOf(int32_t display_mode) {
+  return display_mode >= 1 && display_mode <= kMaxLineWidth ? display_mode : 0;
+}
+
+uint32_t wordOf(const void* p) { return static_cast<uint32_t>(addressToInt(p)); }
+
+// One end of the gradient: size x percent / 100, kept in the int range.
+int32_t gradientEnd(int size, int32_t percent) {
+  const int64_t v = int64_t{size} * percent / 100;
+  return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<int32_t>(v);
+}
+
+}  // namespace
+
+GuiModule::GuiModule(HostCallback host, int host_cookie) : SEGUI_base(host, host_cookie) {
+  HostRequest(GR_AREA_SIZE, kPanelWidth, kPanelHeight);
+  HostRequest(GR_AREA_MODE, 1);
+  const platform::GdiplusStartupInput input;
+  platform::gdiplusStartup(&gdiplus_token_, &input, nullptr);
+}
+
+GuiModule::~GuiModule() {
+  leaveWaveBlocks(blocks_, false, counted_);
+  platform::gdiplusShutdown(gdiplus_token_);
+}
+
+// ---- pins ----
+
+void GuiModule::storePin(int pin, int value) {
+  switch (pin) {
+    // Stored as read, so that -1 turns the colour off.
+    case kBackgroundRed: background_.red = value; break;
+    case kBackgroundGreen: background_.green = value; break;
+    case kBackgroundBlue: background_.blue = value; break;
+    case kLoopRed: loop_.red = value; break;
+    case kLoopGreen: loop_.green = value; break;
+    case kLoopBlue: loop_.blue = value; break;
+    // The waveform colour is never off.
+    case kWaveformRed: waveform_.red = value & 0xFF; break;
+    case kWaveformGreen: waveform_.green = value & 0xFF; break;
+    case kWaveformBlue: waveform_.blue = value & 0xFF; break;
+    case kBackgroundAlpha: background_.alpha = value & 0xFF; break;
+    case kWaveformAlpha: waveform_.alpha = value & 0xFF; break;
+    case kLoopAlpha: loop_.alpha = value & 0xFF; break;
+    case kShadingRed: shading_.red = value & 0xFF; break;
+    case kShadingGreen: shading_.green = value & 0xFF; break;
+    case kShadingBlue: shading_.blue = value & 0xFF; break;
+    case kShadingAlpha: shading_.alpha = value & 0xFF; break;
+    case kDisplayMode: display_mode_ = value; break;
+    case kWaveMode: wave_mode_ = value; break;
+    case kDisplayActive: display_active_ = value; break;
+    case kGuiFxMode: fx_mode_ = value; break;
+    case kShadingX: shading_x_ = value; break;
+    case kShadingY: shading_y_ = value; break;
+    default: return;
+  }
+  background_.recompute(true);
+  loop_.recompute(true);
+  waveform_.recompute(false);
+  shading_.recompute(false);
+}
+
+void GuiModule::readColours() {
+  for (int pin = kBackgroundRed; pin <= kShadingY; ++pin) storePin(pin, guiPinAt(pin)->readInt());
+}
+
+void GuiModule::guiOpen(bool flag) {
+  SEGUI_base::guiOpen(flag);
+  last_width_ = last_height_ = -1;
+  readColours();
+  if (shading_x_ == 0 && shading_y_ == 0) {
+    shading_x_ = shading_y_ = 100;
+    guiPinAt(kShadingX)->writeInt(100);
+    guiPinAt(kShadingY)->writeInt(100);
+  }
+  invert_ = reverse_ = 0;
+  wave_record_ = nullptr;
+  shown_state_ = kNoShownState;
+}
+
+void GuiModule::requestRepaint() {
+  if (repaint_count_++ != 0) return;
+  recompute_ = true;
+  HostRequest(GR_REPAINT);
+}
+
+void GuiModule::guiPinChanged(GuiPinHandle* pin) {
+  const int p = pin->index;
+  const int value = pin->readInt();
+  storePin(p, value);
+  // Peak draws Solid: the host's report of this write stores the 0.
+  if ((p == kDisplayMode && wave_mode_ != 0 && value != 0) || (p == kWaveMode && value != 0))
+    guiPinAt(kDisplayMode)->writeInt(0);
+  requestRepaint();
+}
+
+// ---- messages from the audio side ----
+
+void GuiModule::takeRequest(int address) {
+  const auto* request = intToAddress<const sample_bank::LoadRequest>(address);
+  if (!request) return;
+  blocks_.id = request->id_block;
+  blocks_.info = request->info_block;
+  blocks_.buff = request->buff_block;
+  enterWaveBlocks(blocks_, false, counted_);
+  const int result = loadWaveform(*request);
+  DisplayWords& words = displayWords();
+  if (result == 0 && request->slot_info) {
+    request->slot_info->state_word = words.serial;
+    words.serial = loading::serialAfter(words.serial);
+  }
+  sendToDsp(this, result, 0, nullptr);
+  recompute_ = true;
+  HostRequest(GR_REPAINT);
+}
+
+void GuiModule::takeWindow(int address) {
+  const auto* source = intToAddress<const volatile uint32_t>(address);
+  if (!source) return;
+  // Read twice: a window the audio side rewrote meanwhile differs between
+  // the reads and is dropped; the next one it sends is whole.
+  constexpr int kWords = sizeof(DisplayWindow) / sizeof(uint32_t);
+  uint32_t once[kWords], again[kWords];
+  for (int k = 0; k < kWords; ++k) once[k] = source[k];
+  for (int k = 0; k < kWords; ++k) again[k] = source[k];
+  DisplayWindow w;
+  std::memcpy(&w, once, sizeof w);
+  const bool whole = std::memcmp(once, again, sizeof once) == 0;
+
+  const auto* record = intToAddress<const sample_bank::SlotInfo>(static_cast<int>(w.wave_record));
+  // Once a request has named the blocks, no other record is ours to read.
+  const bool ours = !blocks_.info || record == blocks_.info;
+  first_ = w.first;
+  end_ = w.end;
+  right_offset_ = w.right_offset;
+  wave_record_ = whole && ours ? record : nullptr;
+  loop_start_ = w.loop_start;
+  loop_end_ = w.loop_end;
+  invert_ = static_cast<int32_t>(w.view_flags & 0x0000FFFFu);
+  reverse_ = static_cast<int32_t>(w.view_flags & 0xFFFF0000u);
+  shown_state_ = wave_record_ && wave_record_->state_word != -1 ? wave_record_->state_word
+                                                                 : kNoShownState;
+  requestRepaint();
+}
+
+void GuiModule::dspMessage(int value, int index, void*) {
+  if (index == kMessageLoad)
+    takeRequest(value);
+  else
+    takeWindow(value);
+}
+
+// ---- painting ----
+
+// The window belongs to the buffer loaded now.
+bool GuiModule::showsWave() const {
+  return display_active_ != 0 && wave_record_ && wave_record_->state_word != -1 &&
+         wave_record_->state_word == shown_state_ && windowFits();
+}
+
+// Every sample a lane reads lies inside the record's data: a window that
+// points elsewhere (forged, or from another load) draws nothing.
+bool GuiModule::windowFits() const {
+  const sample_bank::SlotInfo& r = *wave_record_;
+  const uint64_t data = wordOf(r.sample_data);
+  const int64_t frames = r.frame_count;
+  if (data == 0 || frames < 1 || right_offset_ != r.right_offset) return false;
+  // Planar stereo: the right channel follows the left one and its guard cell.
+  if (right_offset_ != 0 && (right_offset_ < frames || right_offset_ > frames + 1)) return false;
+  const uint64_t data_end = data + 2 * static_cast<uint64_t>(frames);
+  return first_ >= data && end_ > first_ && end_ <= data_end && ((first_ - data) & 1) == 0 &&
+         ((end_ - first_) & 1) == 0;
+}
+
+int16_t GuiModule::sampleAt(uint32_t index) const {
+  int16_t v;
+  std::memcpy(&v, intToAddress<const char>(static_cast<int>(first_ + 2 * index)), sizeof v);
+  return v;
+}
+
+void GuiModule::buildLane(const Geometry& g, const Lane& lane) {
+  const int w = g.columns;
+  const double scale = lane.scale;
+  const bool peak = wave_mode_ != 0;
+  // The last sample of the window: float steps never reach past it.
+  const uint32_t last = g.frames - 1;
+  uint32_t previous = lane.first_index;
+  for (int i = 0; i < w; ++i) {
+    uint32_t k = static_cast<uint32_t>(static_cast<float>(i) * g.step);
+    if (k > last) k = last;
+    k += lane.first_index;
+    double top;
+    int bottom = lane.centre;
+    if (!peak) {
+      top = sampleAt(k) * kSampleScale;
+      if (invert_) top = -top;
+    } else {
+      double high = 0.0, low = 0.0;
+      for (uint32_t j = previous; j <= k; ++j) {
+        const int16_t s = sampleAt(j);
+        const double v = s * kSampleScale;
+        if (s >= 0) {
+          if (v > high) high = v;
+        } else if (v < low) {
+          low = v;
+        }
+      }
+      if (invert_) {
+        high = -high;
+        low = -low;
+      }
+      top = high;
+      bottom = static_cast<int>(lane.centre - low * scale);
+    }
+    previous = k;
+    const int y = static_cast<int>(lane.centre - top * scale);
+    const int x = reverse_ ? w - 1 - i : i;
+    lane.points[i + 1] = {x, y};
+    lane.points[2 * w - i] = {x, bottom};
+  }
+  const Point rim = {reverse_ ? w : 0, lane.centre};
+  lane.points[0] = rim;
+  lane.points[2 * w + 1] = rim;
+  if (!reverse_) lane.points[w + 1].x = w;
+}
+
+void GuiModule::paintLoop(platform::DeviceContext dc, platform::GpGraphics graphics,
+                          const Geometry& g) {
+  using namespace platform;
+  if (loop_.none() || !(loop_end_ > loop_start_ && first_ < loop_end_ && loop_start_ < end_)) return;
+  const double step = g.step;
+  const int w = g.columns;
+  const int a = first_ > loop_start_ ? 0 : static_cast<int>(((loop_start_ - first_) / 2) / step);
+  const int b = loop_end_ > end_ ? w + 1 : static_cast<int>(((loop_end_ - first_) / 2) / step);
+  const int left = reverse_ ? w - b - 1 : a;
+  const int right = reverse_ ? w - a : b + 1;
+  if (fx_mode_ == 0) {
+    GdiObject brush = createSolidBrush(static_cast<ColorRef>(loop_.packed));
+    fillRect(dc, Rect{left, 0, right, g.height + 1}, brush);
+    deleteObject(brush);
+  } else {
+    GpBrush fill = nullptr;
+    gdipCreateSolidFill(loop_.argb, &fill);
+    gdipFillRectangleI(graphics, fill, left, 0, right - left, g.height + 1);
+    gdipDeleteBrush(fill);
+  }
+}
+
+void GuiModule::drawGui(void* device_context, WindowInfo* wi) {
+  using namespace platform;
+  repaint_count_ = 0;
+  Geometry g{};
+  g.columns = wi->width < kMaxColumns ? wi->width : kMaxColumns;
+  g.height = wi->height;
+  // Less than one pixel has no column to draw, and no step to divide by.
+  if (g.columns < 1 || g.height < 1) return;
+  if (g.columns != last_width_ || g.height != last_height_) recompute_ = true;
+  g.mid = static_cast<int>(g.height * 0.5f);
+  g.upper = g.mid / 2;
+  g.lower = g.upper + g.mid;
+  g.frames = (end_ - first_) / 2;
+  g.step = static_cast<float>(g.frames) / static_cast<float>(g.columns);
+  const int w = g.columns;
+  const int h = g.height;
+  DeviceContext dc = device_context;
+
+  GpGraphics graphics = nullptr;
+  gdipCreateFromHDC(dc, &graphics);
+  if (fx_mode_ > 1) {
+    gdipSetSmoothingMode(graphics, SmoothingModeAntiAlias);
+    gdipSetPixelOffsetMode(graphics, PixelOffsetModeHighQuality);
+    gdipSetInterpolationMode(graphics, InterpolationModeHighQualityBicubic);
+  }
+
+  if (!background_.none()) {
+    if (fx_mode_ == 0) {
+      GdiObject brush = createSolidBrush(static_cast<ColorRef>(background_.packed));
+      fillRect(dc, Rect{0, 0, w + 1, h + 1}, brush);
+      deleteObject(brush);
+    } else {
+      GpBrush fill = nullptr;
+      gdipCreateSolidFill(background_.argb, &fill);
+      gdipFillRectangleI(graphics, fill, 0, 0, w + 1, h + 1);
+      gdipDeleteBrush(fill);
+    }
+  }
+  if (!showsWave()) {
+    gdipDeleteGraphics(graphics);
+    return;
+  }
+
+  paintLoop(dc, graphics, g);
+
+  const bool stereo = right_offset_ != 0;
+  const int centres[] = {g.mid, g.upper, g.lower};
+  const int centre_count = stereo ? 3 : 1;
+  if (fx_mode_ == 0) {
+    GdiObject pen = createPen(kPenSolid, 1, static_cast<ColorRef>(waveform_.packed));
+    GdiObject old = selectObject(dc, pen);
+    for (int c = 0; c < centre_count; ++c) {
+      moveToEx(dc, 0, centres[c], nullptr);
+      lineTo(dc, w, centres[c]);
+    }
+    selectObject(dc, old);
+    deleteObject(pen);
+  } else {
+    GpPen pen = nullptr;
+    gdipCreatePen1(waveform_.argb, 1.0f, UnitWorld, &pen);
+    for (int c = 0; c < centre_count; ++c) gdipDrawLineI(graphics, pen, 0, centres[c], w, centres[c]);
+    gdipDeletePen(pen);
+  }
+
+  const int line_width = lineWidthOf(display_mode_);
+  const int width = line_width == 0 ? 1 : line_width;
+  GdiObject gdi_pen = nullptr, gdi_brush = nullptr, old_pen = nullptr, old_brush = nullptr;
+  if (fx_mode_ == 0) {
+    gdi_pen = createPen(kPenSolid, width, static_cast<ColorRef>(waveform_.packed));
+    gdi_brush = createSolidBrush(static_cast<ColorRef>(waveform_.packed));
+    old_pen = selectObject(dc, gdi_pen);
+    old_brush = selectObject(dc, gdi_brush);
+  }
+  GpPen pen = nullptr;
+  gdipCreatePen1(waveform_.argb, static_cast<float>(width), UnitWorld, &pen);
+  GpBrush gradient = nullptr;
+  const Point from{0, 0};
+  const Point to{gradientEnd(w, shading_x_), gradientEnd(h, shading_y_)};
+  gdipCreateLineBrushI(&from, &to, waveform_.argb, shading_.argb, WrapModeTile, &gradient);
+  gdipSetLineWrapMode(gradient, WrapModeTileFlipX);
+  // A gradient of no length cannot be made; the fill keeps the waveform colour.
+  if (!gradient) gdipCreateSolidFill(waveform_.argb, &gradient);
+
+  const Lane lanes[2] = {
+      {stereo ? g.upper : g.mid, static_cast<float>(h * (stereo ? 0.25f : 0.5f)), lanes_[0], 0},
+      {g.lower, static_cast<float>(h * 0.25f), lanes_[1], static_cast<uint32_t>(right_offset_)},
+  };
+  for (int n = 0; n < (stereo ? 2 : 1); ++n) {
+    const Lane& lane = lanes[n];
+    if (recompute_) {
+      if (!stereo || n == 1) {
+        last_width_ = w;
+        last_height_ = h;
+        recompute_ = false;
+      }
+      buildLane(g, lane);
+    }
+    if (line_width == 0) {
+      if (fx_mode_ == 0)
+        polygon(dc, lane.points, 2 * w + 1);
+      else
+        gdipFillPolygonI(graphics, gradient, lane.points, 2 * w + 1, FillModeAlternate);
+    } else {
+      if (fx_mode_ == 0)
+        polyline(dc, lane.points + 1, w);
+      else
+        gdipDrawCurve2I(graphics, pen, lane.points + 1, w, 0.0f);
+    }
+  }
+
+  if (fx_mode_ == 0) {
+    selectObject(dc, old_pen);
+    selectObject(dc, old_brush);
+    deleteObject(gdi_pen);
+    deleteObject(gdi_brush);
+  }
+  gdipDeleteBrush(gradient);
+  gdipDeletePen(pen);
+  gdipDeleteGraphics(graphics);
+}
+
+}  // namespace waveform_display
