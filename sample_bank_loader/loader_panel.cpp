@@ -37,15 +37,11 @@ bool chooseSampleFile(platform::WindowHandle owner, char* file_name) {
 }  // namespace
 
 GuiModule::GuiModule(HostCallback host, int host_cookie) : SEGUI_base(host, host_cookie) {
-  HostRequest(GR_AREA_SIZE, kPanelWidth, kPanelHeight);
-  HostRequest(GR_AREA_MODE, 1);
-  const platform::GdiplusStartupInput input;
-  platform::gdiplusStartup(&gdiplus_token_, &input, nullptr);
+  requestPanelArea(*this, kPanelWidth, kPanelHeight);
 }
 
 GuiModule::~GuiModule() {
   if (blocks_.id) releaseBank(kGuiPresent, blocks_);
-  platform::gdiplusShutdown(gdiplus_token_);
 }
 
 // ---- messages from the audio side ----

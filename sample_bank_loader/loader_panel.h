@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "common/module_skeleton.h"
+#include "common/panel_area.h"
 #include "common/pin_colour.h"
 #include "platform/gdip.h"
 #include "sample_bank.h"
@@ -43,7 +44,7 @@ class GuiModule : public SEGUI_base {
   void resetMenu(WindowInfo* wi, Point point);
   void chooseRowFile(WindowInfo* wi, int row);
 
-  uintptr_t gdiplus_token_ = 0;
+  GdiplusSession gdiplus_;
   sample_bank::BankBlocks blocks_;
   bool registered_ = false;
   Colour text_, grid_, background_;

@@ -30,15 +30,11 @@ int32_t gradientEnd(int size, int32_t percent) {
 }  // namespace
 
 GuiModule::GuiModule(HostCallback host, int host_cookie) : SEGUI_base(host, host_cookie) {
-  HostRequest(GR_AREA_SIZE, kPanelWidth, kPanelHeight);
-  HostRequest(GR_AREA_MODE, 1);
-  const platform::GdiplusStartupInput input;
-  platform::gdiplusStartup(&gdiplus_token_, &input, nullptr);
+  requestPanelArea(*this, kPanelWidth, kPanelHeight);
 }
 
 GuiModule::~GuiModule() {
   leaveWaveBlocks(blocks_, false, counted_);
-  platform::gdiplusShutdown(gdiplus_token_);
 }
 
 // ---- pins ----

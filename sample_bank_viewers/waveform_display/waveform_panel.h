@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "common/module_skeleton.h"
+#include "common/panel_area.h"
 #include "common/pin_colour.h"
 #include "platform/draw_types.h"
 #include "platform/gdip.h"
@@ -58,7 +59,7 @@ class GuiModule : public SEGUI_base {
   void buildLane(const Geometry& g, const Lane& lane);
   void paintLoop(platform::DeviceContext dc, platform::GpGraphics graphics, const Geometry& g);
 
-  uintptr_t gdiplus_token_ = 0;
+  GdiplusSession gdiplus_;
   int32_t repaint_count_ = 0;
   int32_t invert_ = 0;
   int32_t reverse_ = 0;  // the Reverse bits as sent, not shifted down
