@@ -1,10 +1,7 @@
 // Loading slots: at once on the audio thread, or handed to the GUI side and
 // answered; the skip rule, reloads, redirects and the link value's bits.
+#include "fixed_memory.h"
 #include "loader_fixture.h"
-
-#ifndef _WIN32
-#include <sys/mman.h>
-#endif
 
 namespace loader_test {
 namespace {
@@ -316,25 +313,20 @@ TEST_F(Background, AnAnswerStampsOnlyItsOwnInstancesSlot) {
 
 // ---- the link value's bits ----
 
-#ifndef _WIN32
 TEST_F(Loading, ALinkAddressThatReadsAsASignallingNaNKeepsItsBits) {
   // An INFO block at 0x7FA00000: as a float, a signalling NaN.
-  void* const wanted = reinterpret_cast<void*>(0x7FA00000u);
-  void* at = mmap(wanted, 3072 * 4, PROT_READ | PROT_WRITE,
-                  MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
-  if (at != wanted) GTEST_SKIP() << "address not free";
+  FixedMemory info(0x7FA00000u, 3072 * 4);
+  if (!info.get()) GTEST_SKIP() << "address not free";
   host.setHandler(Side::Audio, HR_SHARED_BLOCK, [&](Instance&, const Request& r) -> std::optional<int> {
     if (std::string(static_cast<const char*>(r.ptr)).rfind("ZQsmINFO", 0) != 0) return std::nullopt;
-    void* block = at;
+    void* block = info.get();
     std::memcpy(intToAddress<void>(r.index), &block, sizeof block);
     return 1;
   });
   Instance& m = openLoader();
   EXPECT_EQ(linkBits(m), 0x7FA00000u);
   host.close(m);
-  munmap(at, 3072 * 4);
 }
-#endif
 
 }  // namespace
 }  // namespace loader_test

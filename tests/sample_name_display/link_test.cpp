@@ -6,49 +6,10 @@
 #include <vector>
 
 #include "display_fixture.h"
-
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <sys/mman.h>
-#endif
+#include "fixed_memory.h"
 
 namespace name_display_test {
 namespace {
-
-// Memory at one fixed address, or none when the system will not give it.
-class FixedMemory {
- public:
-  FixedMemory(uintptr_t address, size_t bytes) : bytes_(bytes) {
-    void* want = reinterpret_cast<void*>(address);
-#ifdef _WIN32
-    at_ = VirtualAlloc(want, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
-#else
-    void* p = mmap(want, bytes, PROT_READ | PROT_WRITE,
-                   MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
-    at_ = p == MAP_FAILED ? nullptr : p;
-#endif
-    // An older system may take the address as a hint only.
-    if (at_ && at_ != want) release();
-  }
-  ~FixedMemory() { release(); }
-  FixedMemory(const FixedMemory&) = delete;
-  FixedMemory& operator=(const FixedMemory&) = delete;
-  void* get() const { return at_; }
-
- private:
-  void release() {
-    if (!at_) return;
-#ifdef _WIN32
-    VirtualFree(at_, 0, MEM_RELEASE);
-#else
-    munmap(at_, bytes_);
-#endif
-    at_ = nullptr;
-  }
-  void* at_ = nullptr;
-  size_t bytes_;
-};
 
 // A bank of the test's own, in memory it chooses.
 struct OwnBank {
