@@ -168,10 +168,10 @@ void Instance::openGui(int index) {
   guiCommand(GC_OPEN, index);
 }
 
-int Instance::loggedCommand(Side side, void* record, CommandEntry entry, int opcode, int index,
-                            int value, void* ptr, float opt) {
+Call Instance::beginCall(CallKind kind, Side side, int opcode, int index, int value, void* ptr,
+                         float opt) const {
   Call call;
-  call.kind = CallKind::Command;
+  call.kind = kind;
   call.side = side;
   call.opcode = opcode;
   call.index = index;
@@ -180,7 +180,12 @@ int Instance::loggedCommand(Side side, void* record, CommandEntry entry, int opc
   call.opt = opt;
   call.clock = host_.now();
   call.depth = host_.depth_;
-  const size_t at = log_.add(call);
+  return call;
+}
+
+int Instance::loggedCommand(Side side, void* record, CommandEntry entry, int opcode, int index,
+                            int value, void* ptr, float opt) {
+  const size_t at = log_.add(beginCall(CallKind::Command, side, opcode, index, value, ptr, opt));
   ++host_.depth_;
   const int answer = entry(record, opcode, index, value, ptr, opt);
   --host_.depth_;
@@ -239,17 +244,7 @@ int Instance::handleRequest(Side side, void* record, int opcode, int index, int 
   if (side == Side::Gui && gui_ && record != gui_)
     fault("GUI request " + requestName(side, opcode) + " with a record not its own");
   const Request r{side, opcode, index, value, ptr, opt};
-  Call call;
-  call.kind = CallKind::Request;
-  call.side = side;
-  call.opcode = opcode;
-  call.index = index;
-  call.value = value;
-  call.ptr = ptr;
-  call.opt = opt;
-  call.clock = host_.now();
-  call.depth = host_.depth_;
-  const size_t at = log_.add(call);
+  const size_t at = log_.add(beginCall(CallKind::Request, side, opcode, index, value, ptr, opt));
   ++host_.depth_;
   std::optional<int> answer;
   // The latest handler for a code wins; an instance's before the host's.

@@ -155,6 +155,9 @@ class Instance {
   void buildPins();
   void writeBoundVariables();
 
+  // A log entry for a call starting now.
+  Call beginCall(CallKind kind, Side side, int opcode, int index, int value, void* ptr,
+                 float opt) const;
   // A command through a record's entry, in the log.
   int loggedCommand(Side side, void* record, CommandEntry entry, int opcode, int index, int value,
                     void* ptr, float opt);
