@@ -1,0 +1,212 @@
+#include "pattern_commands.h"
+
+#include <cstdio>
+#include <string>
+#include <utility>
+
+#include "common/menu_builder.h"
+
+namespace pattern_arpeggiator {
+namespace {
+
+// Shared by every panel of the library; only the GUI thread draws from it.
+RandomGenerator g_random;
+bool g_random_seeded = false;
+
+constexpr float kJiggleChance = 0.15f;
+
+void swapCells(uint8_t* cells, int j, int k) {
+  std::swap(cells[2 * j], cells[2 * k]);
+  std::swap(cells[2 * j + 1], cells[2 * k + 1]);
+}
+
+uint8_t* rowAt(uint8_t* cells, int row) { return cells + row * kEditSteps * 2; }
+
+void rotateRow(uint8_t* row, bool left) {
+  const int last = kEditSteps - 1;
+  if (left) {
+    for (int s = 0; s < last; ++s) swapCells(row, s, s + 1);
+  } else {
+    for (int s = last; s > 0; --s) swapCells(row, s, s - 1);
+  }
+}
+
+// Copies steps [0, count) of a row to [count, 2 count).
+void doubleRow(uint8_t* row, int count) {
+  for (int s = 0; s < count; ++s) {
+    row[2 * (s + count)] = row[2 * s];
+    row[2 * (s + count) + 1] = row[2 * s + 1];
+  }
+}
+
+bool drawsNote(RandomRule rule, bool after_note, float r) {
+  if (rule == RandomRule::A) return after_note ? r < 0.05f : r > 0.9f;
+  return after_note ? r > 0.95f : r < 0.2f;
+}
+
+// ---- the menu's item lists ----
+
+std::string numberList(int first, int last, int step) {
+  std::string list;
+  for (int v = first; v <= last; v += step) {
+    if (!list.empty()) list += ',';
+    list += std::to_string(v);
+  }
+  return list;
+}
+
+// The gate lengths in percent of a beat, as the gate codes 1..112 give them.
+std::string gateList() {
+  return numberList(1, 20, 1) + ',' + numberList(25, 200, 5) + ',' + numberList(225, 1600, 25);
+}
+
+void appendSubmenu(platform::MenuHandle menu, platform::MenuHandle sub, const char* text) {
+  platform::appendMenu(menu, platform::kMenuPopup, reinterpret_cast<uintptr_t>(sub), text);
+}
+
+void appendItem(platform::MenuHandle menu, int id, const char* text) {
+  platform::appendMenu(menu, platform::kMenuString, static_cast<uintptr_t>(id), text);
+}
+
+void appendSeparator(platform::MenuHandle menu) {
+  platform::appendMenu(menu, platform::kMenuSeparator, 0, nullptr);
+}
+
+}  // namespace
+
+RandomGenerator& patternRandom() { return g_random; }
+
+void seedPatternRandomOnce() {
+  if (g_random_seeded) return;
+  g_random_seeded = true;
+  g_random.seed(platform::tickCount());
+}
+
+// ---- transforms ----
+
+void clearPattern(uint8_t* cells) {
+  for (int i = 0; i < kEditCellBytes; ++i) cells[i] = kEmptyVelocityCode;
+}
+
+void flipPatternRows(uint8_t* cells) {
+  for (int r = 0; r < kEditRows; ++r)
+    for (int s = 0; s < kEditSteps / 2; ++s) swapCells(rowAt(cells, r), s, kEditSteps - 1 - s);
+}
+
+void flipPatternTable(uint8_t* cells) {
+  for (int k = 0; k < kEditCells / 2; ++k) swapCells(cells, k, kEditCells - 1 - k);
+}
+
+void shiftPatternRowsLeft(uint8_t* cells) {
+  for (int r = 0; r < kEditRows; ++r) rotateRow(rowAt(cells, r), true);
+}
+
+void shiftPatternRowsRight(uint8_t* cells) {
+  for (int r = 0; r < kEditRows; ++r) rotateRow(rowAt(cells, r), false);
+}
+
+void copyFillEight(uint8_t* cells) {
+  for (int r = 0; r < kEditRows; ++r) {
+    doubleRow(rowAt(cells, r), 8);
+    doubleRow(rowAt(cells, r), 16);
+  }
+}
+
+void copyFillSixteen(uint8_t* cells) {
+  for (int r = 0; r < kEditRows; ++r) doubleRow(rowAt(cells, r), 16);
+}
+
+void jigglePatternRows(uint8_t* cells, RandomGenerator& random) {
+  // In order, so a cell moved down can move again when its new row comes up.
+  for (int k = 0; k < kEditCells - kEditSteps; ++k)
+    if (random.next() < kJiggleChance) swapCells(cells, k, k + kEditSteps);
+}
+
+void fillRandomPattern(uint8_t* cells, RandomRule rule, RandomGenerator& random,
+                       uint8_t velocity_code, uint8_t gate_code) {
+  bool after_note = false;
+  for (int k = 0; k < kEditCells; ++k) {
+    after_note = drawsNote(rule, after_note, random.next());
+    if (after_note) {
+      cells[2 * k] = velocity_code;
+      cells[2 * k + 1] = gate_code;
+    } else {
+      cells[2 * k] = kEmptyVelocityCode;  // the gate code stays
+    }
+  }
+}
+
+// ---- the menu ----
+
+int noteColourIndex(int32_t component) {
+  return static_cast<int>(static_cast<long double>(component) * (20.0L / 255.0L) + 0.5L);
+}
+
+platform::MenuHandle buildPatternMenu(const MenuSettings& settings) {
+  using platform::createPopupMenu;
+  static const std::string kVelocities = numberList(1, 100, 1);
+  static const std::string kGates = gateList();
+  static const std::string kColourSteps = numberList(0, 100, 5);
+  static const char* const kEightPatterns = "1,2,3,4,5,6,7,8";
+
+  platform::MenuHandle patterns = createPopupMenu();
+  appendMenuItems(patterns, kMenuEditPattern, kMenuEditPattern + settings.displayed_pattern,
+                  kEightPatterns, 16);
+  platform::MenuHandle copy = createPopupMenu();
+  appendMenuItems(copy, kMenuCopyFrom, -1, kEightPatterns, 16);
+  platform::MenuHandle velocity = createPopupMenu();
+  appendMenuItems(velocity, kMenuDefaultVelocity, 498 + settings.default_velocity_code,
+                  kVelocities.c_str(), 20);
+  platform::MenuHandle gate = createPopupMenu();
+  appendMenuItems(gate, kMenuDefaultGate, 699 + settings.default_gate_code, kGates.c_str(), 19);
+
+  platform::MenuHandle display = createPopupMenu();
+  appendMenuItems(display, kMenuDisplayMode, kMenuDisplayMode + settings.display_mode,
+                  "Gate/Velocity,Box", 99);
+  appendSeparator(display);
+  static const char* const kComponentNames[] = {"Note Red", "Note Green", "Note Blue"};
+  for (int c = 0; c < 3; ++c) {
+    const int first = kMenuNoteRed + 100 * c;
+    platform::MenuHandle component = createPopupMenu();
+    appendMenuItems(component, first, first + settings.note_colour_index[c], kColourSteps.c_str(),
+                    99);
+    appendSubmenu(display, component, kComponentNames[c]);
+  }
+
+  char title[48];
+  std::snprintf(title, sizeof title, "Edit Pattern (%2.0f): ",
+                static_cast<double>(settings.displayed_pattern + 1));
+
+  platform::MenuHandle menu = createPopupMenu();
+  appendSubmenu(menu, patterns, title);
+  appendSeparator(menu);
+  appendSubmenu(menu, copy, "Copy from Pattern");
+  appendSeparator(menu);
+  appendItem(menu, kMenuLoadPattern, "Load Pattern");
+  appendItem(menu, kMenuLoadBank, "Load Pattern Bank");
+  appendSeparator(menu);
+  appendItem(menu, kMenuSavePattern, "Save Pattern");
+  appendItem(menu, kMenuSaveBank, "Save Pattern Bank");
+  appendSeparator(menu);
+  appendSubmenu(menu, velocity, "Default Velocity %");
+  appendSubmenu(menu, gate, "Default Gate %");
+  appendSubmenu(menu, display, "Display Mode");
+  appendSeparator(menu);
+  appendItem(menu, kMenuCopyFillEight, "Copy+Fill 1-8");
+  appendItem(menu, kMenuCopyFillSixteen, "Copy+Fill 1-16");
+  appendSeparator(menu);
+  appendItem(menu, kMenuClear, "Clear Pattern");
+  appendItem(menu, kMenuRandomA, "Randomise Pattern A");
+  appendItem(menu, kMenuRandomB, "Randomise Pattern B");
+  appendSeparator(menu);
+  appendItem(menu, kMenuFlipRows, "Flip Pattern Rows");
+  appendItem(menu, kMenuFlipTable, "Flip Pattern Table");
+  appendItem(menu, kMenuShiftLeft, "Left Shift Pattern Rows");
+  appendItem(menu, kMenuShiftRight, "Right Shift Pattern Rows");
+  appendItem(menu, kMenuJiggle, "JIGGLE Pattern Rows");
+  appendSeparator(menu);
+  appendItem(menu, kMenuClose, "Close");
+  return menu;
+}
+
+}  // namespace pattern_arpeggiator
