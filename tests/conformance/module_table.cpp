@@ -12,6 +12,8 @@ const ModuleExpectation kModules[] = {
      false, 0, 0, true, 5},
     {"waveform_display", "ZQ_Sample_Wave_Display2", "Sample_Wave_Display2_ZQ2008", 2240, false,
      0x180, 0x40, true, 35},
+    {"pattern_arpeggiator", "ZQ_Pattern_Arp_x8", "GUI_Pattern_Arp_32_step_Presets_x8_ZQ2010", 2240,
+     false, 0x180, 0, true, 54},
 };
 
 }  // namespace
