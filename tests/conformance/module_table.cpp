@@ -14,6 +14,8 @@ const ModuleExpectation kModules[] = {
      0x180, 0x40, true, 35},
     {"pattern_arpeggiator", "ZQ_Pattern_Arp_x8", "GUI_Pattern_Arp_32_step_Presets_x8_ZQ2010", 2240,
      false, 0x180, 0, true, 54},
+    {"unison_oscillator", "ZQ_Unison_Osc2_Multi_2k", "Audio_Unison_Osc2_V2_Multi_2k_ZQ2008", 2240,
+     false, 0, 0, true, 44},
 };
 
 }  // namespace

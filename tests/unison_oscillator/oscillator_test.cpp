@@ -1,0 +1,393 @@
+// The unison oscillator through the test host: output status, the voices'
+// pitches and spectra, sync, HOLD, drift and inputs that are not numbers.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "osc_fixture.h"
+#include "spectrum.h"
+
+namespace osc_test {
+namespace {
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+std::vector<std::pair<int, int>> statusSequence(const Instance& m) {
+  std::vector<std::pair<int, int>> s;
+  for (const StatusOutput& o : m.statusOutputs()) s.push_back({o.pin, o.status});
+  return s;
+}
+
+TEST_F(Oscillator, DescribesItsFortyFourPins) {
+  const LibraryProperties p = library.readProperties();
+  EXPECT_EQ(p.title, "ZQ_Unison_Osc2_Multi_2k");
+  EXPECT_EQ(p.ident, "Audio_Unison_Osc2_V2_Multi_2k_ZQ2008");
+  EXPECT_EQ(p.sdk_revision, 2240);
+  Instance& m = host.add(library, "osc");
+  EXPECT_EQ(m.queryPins(), kPins);
+  const auto& d = m.descriptions();
+  EXPECT_EQ(d[kPitch].label, "Pitch");
+  EXPECT_EQ(d[kPitch].initial_value, "5.000");
+  EXPECT_EQ(d[kOut1 + 6].label, "Osc_Voice_7 Out");
+  EXPECT_EQ(d[kOut1 + 6].direction, DR_OUT);
+  EXPECT_EQ(d[kWaveform1 + 3].label, "Waveform 4");
+  EXPECT_EQ(d[kHarmonics1].initial_value, "255");
+  EXPECT_EQ(d[kHarmonics1].type_hint.substr(0, 8), "1,2,3,4,");
+  EXPECT_EQ(d[kHarmonics1].type_hint.substr(d[kHarmonics1].type_hint.size() - 11), "254,255,256");
+  EXPECT_EQ(d[kFreqLimit].type_hint, "22050,100,22050,100");
+  EXPECT_EQ(d[kPulseWidth1 + 6].label, "Pulse Width 7");
+  EXPECT_EQ(d[kDriftRate].initial_value, "10");
+  for (const PinDescription& pin : d) EXPECT_EQ(pin.flags, 0) << pin.label;
+}
+
+TEST_F(Oscillator, ANewInstanceIsSilentConstantAndSleeps) {
+  Instance& m = host.addOpen(library, "osc");
+  m.announceInputs();
+  host.run(3 * host.blockSize());
+  int constant = 0;
+  for (const StatusOutput& o : m.statusOutputs()) {
+    EXPECT_EQ(o.status, PS_ONE_CHANGE) << o.pin;
+    constant += o.pin >= kOut1 && o.pin < kOut1 + kVoices;
+  }
+  EXPECT_GE(constant, kVoices);
+  for (int v = 0; v < kVoices; ++v) EXPECT_EQ(peak(*m.audioBuffer(kOut1 + v)), 0.0f) << v;
+  EXPECT_TRUE(m.asleep());
+}
+
+TEST_F(Oscillator, SwitchingActiveOnStreamsTheVoicesInUse) {
+  Instance& m = host.addOpen(library, "osc");
+  m.setInt(kUnison, 3);
+  host.run(host.blockSize());
+  m.clearOutputs();
+  m.setInt(kActive, 1);
+  host.run(host.blockSize());
+  std::vector<std::pair<int, int>> expected;
+  for (int v = 0; v < kVoices; ++v) expected.push_back({kOut1 + v, PS_STREAMING});
+  for (int v = 3; v < kVoices; ++v) expected.push_back({kOut1 + v, PS_ONE_CHANGE});
+  EXPECT_EQ(statusSequence(m), expected);
+  for (int v = 0; v < 3; ++v) EXPECT_GT(peak(*m.audioBuffer(kOut1 + v)), 0.1f) << v;
+  for (int v = 3; v < kVoices; ++v) EXPECT_EQ(peak(*m.audioBuffer(kOut1 + v)), 0.0f) << v;
+
+  // Off again: every output constant, voice 1 written with zeros, then sleep.
+  m.clearOutputs();
+  m.setInt(kActive, 0);
+  host.run(3 * host.blockSize());
+  expected.clear();
+  for (int v = 0; v < kVoices; ++v) expected.push_back({kOut1 + v, PS_ONE_CHANGE});
+  for (int v = 1; v < kVoices; ++v) expected.push_back({kOut1 + v, PS_ONE_CHANGE});
+  EXPECT_EQ(statusSequence(m), expected);
+  for (int v = 0; v < kVoices; ++v) EXPECT_EQ(peak(*m.audioBuffer(kOut1 + v)), 0.0f) << v;
+  EXPECT_TRUE(m.asleep());
+}
+
+TEST_F(Oscillator, UnisonCountsAreLimitedAndSilenceTheVoicesAbove) {
+  Instance& m = activeOscillator(7);
+  struct Case {
+    int unison, sounding;
+  } cases[] = {{1, 1}, {5, 5}, {0, 1}, {9, 7}, {-3, 1}, {2, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.unison);
+    m.clearOutputs();
+    m.setInt(kUnison, c.unison);
+    host.run(2 * host.blockSize());
+    for (int v = 0; v < kVoices; ++v)
+      EXPECT_EQ(peak(*m.audioBuffer(kOut1 + v)) > 0.1f, v < c.sounding) << v;
+    int silenced = 0;
+    for (const StatusOutput& o : m.statusOutputs()) silenced += o.status == PS_ONE_CHANGE;
+    EXPECT_EQ(silenced, kVoices - c.sounding);
+  }
+}
+
+TEST_F(Oscillator, UnisonThreeDetunesAroundTheCentre) {
+  // Sine voices, 5 V = 440 Hz, Detune 1 V, Stretch 1 V.
+  Instance& m = activeOscillator(3);
+  m.setRecording(true);
+  host.run(44100);
+  const double f1 = zeroCrossingHz(*m.recorded(kOut1), kRate);
+  const double f2 = zeroCrossingHz(*m.recorded(kOut1 + 1), kRate);
+  const double f3 = zeroCrossingHz(*m.recorded(kOut1 + 2), kRate);
+  EXPECT_NEAR(f1, 440.0, 0.002);
+  EXPECT_NEAR(f2 / f1, 1.0011, 2e-6);
+  EXPECT_NEAR(f1 / f3, 1.0012, 2e-6);
+}
+
+TEST_F(Oscillator, UnisonOneRunsDetunedByItself) {
+  Instance& m = activeOscillator(1);
+  m.setRecording(true);
+  host.run(44100);
+  EXPECT_NEAR(zeroCrossingHz(*m.recorded(kOut1), kRate), 440.0 * 1.001, 0.002);
+}
+
+TEST_F(Oscillator, PitchModesReadVoltsAsOctavesKilohertzOrHertz) {
+  struct Case {
+    int mode;
+    float value;
+    double hz;
+  } cases[] = {{0, 0.6f, 880.0}, {1, 0.1f, 1000.0}, {2, 30.0f, 300.0}, {0, -0.2f, 13.75 / 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    Host h;
+    h.setHandler(Side::Audio, HR_SHARED_BLOCK, &answerFromProcessBlocks);
+    Instance& m = h.addOpen(library, "osc");
+    m.setInt(kUnison, 1);
+    m.setAudio(kDetune, 0.0f);
+    m.setInt(kPitchMode, c.mode);
+    m.setAudio(kPitch, c.value);
+    m.setInt(kActive, 1);
+    m.announceInputs();
+    m.setRecording(true);
+    h.run(44100);
+    EXPECT_NEAR(zeroCrossingHz(*m.recorded(kOut1), kRate) / c.hz, 1.0, 1e-4);
+  }
+}
+
+// 1234.5 Hz saw, limit system A at 20 kHz: harmonics 1 to 16 (19752 Hz)
+// sound, the 17th (20986.5 Hz) does not, and nothing else rises above -90 dB.
+TEST_F(Oscillator, HarmonicLimitLeavesNoAliases) {
+  Instance& m = host.addOpen(library, "osc");
+  m.setInt(kUnison, 1);
+  m.setAudio(kDetune, 0.0f);
+  m.setInt(kWaveform1, kSaw);
+  m.setInt(kPitchMode, 2);         // Hz: 1 V = 1 Hz
+  m.setAudio(kPitch, 123.45f);     // 1234.5 V
+  m.setInt(kLimitSystem, 1);
+  m.setInt(kActive, 1);
+  m.announceInputs();
+  host.run(host.blockSize());
+  // 2469 cycles, so every harmonic falls on a bin; the window keeps the
+  // last fraction of a bin that float pitch leaves from leaking.
+  const std::vector<double> a = amplitudeSpectrum(withBlackmanHarris7(record(m, kOut1, 88200)));
+  const int bin = 2469;  // 1234.5 Hz at 0.5 Hz per bin
+  const double fundamental = a[bin];
+  EXPECT_GT(fundamental, 0.03);
+  for (int k = 1; k <= 16; ++k)
+    EXPECT_NEAR(a[k * bin] / fundamental, 1.0 / k, 0.01 / k) << "harmonic " << k;
+  double worst = 0;
+  int worst_bin = 0;
+  for (size_t b = 0; b < a.size(); ++b) {
+    const int nearest = static_cast<int>((b + bin / 2) / bin);
+    const bool main_lobe = nearest <= 16 && std::abs(static_cast<int>(b) - nearest * bin) <= kMainLobeBins;
+    if (!main_lobe && a[b] > worst) worst = a[b], worst_bin = static_cast<int>(b);
+  }
+  EXPECT_LT(20 * std::log10(worst / fundamental), -90.0) << "at " << worst_bin * 0.5 << " Hz";
+}
+
+TEST_F(Oscillator, HarmonicCountsChooseTheTable) {
+  // Harmonics 1 (value 0) plays the fundamental alone, like a sine.
+  Instance& m = host.addOpen(library, "osc");
+  m.setInt(kUnison, 1);
+  m.setAudio(kDetune, 0.0f);
+  m.setInt(kWaveform1, kSquare);
+  m.setInt(kHarmonics1, 0);
+  m.setInt(kLimitSystem, 0);
+  m.setInt(kPitchMode, 2);
+  m.setAudio(kPitch, 123.45f);
+  m.setInt(kActive, 1);
+  m.announceInputs();
+  host.run(host.blockSize());
+  std::vector<double> a = amplitudeSpectrum(record(m, kOut1, 88200));
+  EXPECT_GT(a[2469], 0.1);
+  EXPECT_LT(a[3 * 2469], 1e-5 * a[2469]);
+  m.setInt(kHarmonics1, 2);  // three harmonics: 1 and 3 of the square
+  host.run(host.blockSize());
+  a = amplitudeSpectrum(record(m, kOut1, 88200));
+  EXPECT_NEAR(a[3 * 2469] / a[2469], 1.0 / 3, 1e-3);
+  EXPECT_LT(a[5 * 2469], 1e-5 * a[2469]);
+}
+
+TEST_F(Oscillator, LowSyncRestartsEveryVoiceOnTheEdgeSample) {
+  Instance& m = activeOscillator(3);
+  m.setInt(kSyncAccuracy, 0);
+  const int edge = host.clock() + 2;
+  m.setAudio(kSync, [edge](int clock) { return clock < edge ? -1.0f : 0.5f; });
+  m.sendStatus(kSync, PS_STREAMING);
+  host.run(host.blockSize());
+  for (int v = 0; v < 3; ++v) EXPECT_EQ((*m.audioBuffer(kOut1 + v))[2], 0.0f) << v;  // sine at phase 0
+}
+
+TEST_F(Oscillator, HighSyncPlacesTheVoicesPastTheZeroCrossing) {
+  Instance& m = activeOscillator(3);
+  const int edge = host.clock() + 2;
+  m.setAudio(kSync, [edge](int clock) { return clock < edge ? -1.0f : 0.5f; });
+  m.sendStatus(kSync, PS_STREAMING);
+  host.run(host.blockSize());
+  const double phase = 440.0 / 44100 * 0.5 / 1.5;  // 0.00332577 cycles
+  for (int v = 0; v < 3; ++v)
+    EXPECT_NEAR((*m.audioBuffer(kOut1 + v))[2], 0.5 * std::sin(2 * 3.14159265358979323846 * phase), 2e-5) << v;
+}
+
+TEST_F(Oscillator, StaticSyncResetsOnARisingReportOnly) {
+  Instance& m = activeOscillator(1);
+  host.run(100);  // phase somewhere mid-cycle
+  audio(m, kSync, 0.2f);  // from -1.0: rising
+  host.run(host.blockSize());
+  const float first = (*m.audioBuffer(kOut1))[0];
+  EXPECT_NEAR(first, 0.0f, 1e-6);
+  host.run(30);
+  audio(m, kSync, 0.5f);  // 0.2 to 0.5: no edge
+  host.run(host.blockSize());
+  EXPECT_GT(std::fabs((*m.audioBuffer(kOut1))[0]), 0.01f);
+}
+
+TEST_F(Oscillator, HoldRepeatsTheLastValueOfEveryOutput) {
+  Instance& m = activeOscillator(3);
+  host.run(host.blockSize() + 10);
+  std::vector<float> last(3);
+  for (int v = 0; v < 3; ++v) last[v] = m.audioBuffer(kOut1 + v)->back();
+  m.clearOutputs();
+  m.setInt(kHold, 1);
+  host.run(3 * host.blockSize());
+  for (int v = 0; v < 3; ++v)
+    for (float x : *m.audioBuffer(kOut1 + v)) ASSERT_EQ(x, last[v]) << v;
+  for (const StatusOutput& o : m.statusOutputs()) EXPECT_EQ(o.status, PS_ONE_CHANGE);
+  EXPECT_TRUE(m.asleep());
+  // Pitch and Unison reports leave the held state alone.
+  m.setInt(kUnison, 7);
+  audio(m, kPitch, 0.3f);
+  host.run(host.blockSize());
+  for (int v = 0; v < 3; ++v) EXPECT_EQ(m.audioBuffer(kOut1 + v)->back(), last[v]);
+  m.setInt(kHold, 0);
+  host.run(host.blockSize());
+  EXPECT_GT(peak(*m.audioBuffer(kOut1 + 6)), 0.1f);
+}
+
+TEST_F(Oscillator, PulseWidthsShapeThePulseForms) {
+  // Three undetuned voices on Pulse:Saw: width 0 is silent, 1.125 plays as
+  // 0.125, and 0.5 makes the saw a square: two levels, half a cycle each.
+  Instance& m = activeOscillator(3, kPulseSaw);
+  audio(m, kDetune, 0.0f);
+  audio(m, kPulseWidth1, 0.0f);
+  audio(m, kPulseWidth1 + 1, 0.125f);
+  audio(m, kPulseWidth1 + 2, 1.125f);
+  audio(m, kSync, 1.0f);  // a rising static Sync: all phases back to 0
+  host.run(host.blockSize());
+  m.setRecording(true);
+  host.run(4096);
+  EXPECT_EQ(peak(*m.recorded(kOut1)), 0.0f);
+  EXPECT_GT(peak(*m.recorded(kOut1 + 1)), 0.1f);
+  EXPECT_EQ(*m.recorded(kOut1 + 1), *m.recorded(kOut1 + 2));
+  audio(m, kPulseWidth1, 0.5f);
+  host.run(host.blockSize());
+  const std::vector<float> square = record(m, kOut1, 4096);
+  int high = 0, low = 0;
+  const float level = peak(square);
+  for (float v : square) {
+    high += v > 0.8f * level;
+    low += v < -0.8f * level;
+  }
+  EXPECT_GT(high, 1800);
+  EXPECT_GT(low, 1800);
+}
+
+TEST_F(Oscillator, DriftMovesThePitchWithinItsDepth) {
+  Instance& m = activeOscillator(1);
+  set(m, kDriftRate, 0);  // 1/100 s: a new target every block
+  audio(m, kDriftDepth, 1.0f);
+  host.run(host.blockSize());
+  m.setRecording(true);
+  host.run(44100);
+  const double hz = zeroCrossingHz(*m.recorded(kOut1), kRate);
+  EXPECT_NE(hz, 0.0);
+  EXPECT_NEAR(hz / (440.0 * 1.001), 1.0, 0.015);
+  // Depth reported as 0.0 switches drift off and returns to the pitch.
+  audio(m, kDriftDepth, 0.0f);
+  host.run(host.blockSize());
+  m.clearOutputs();
+  const std::vector<float> x = record(m, kOut1, 44100);
+  EXPECT_NEAR(zeroCrossingHz(x, kRate), 440.0 * 1.001, 0.002);
+}
+
+TEST_F(Oscillator, DriftKeepsGoingAcrossTheClockWrap) {
+  // Drift targets every 441 samples (1/100 s); the target drawn at -446 is
+  // due at -5, which no block start before the wrap reaches.
+  Instance& m = activeOscillator(1);
+  host.setClock(-446);
+  set(m, kDriftRate, 0);
+  audio(m, kDriftDepth, 2.0f, PS_STREAMING);
+  host.run(446 + 64);
+  double lowest = 1e9, highest = 0;
+  for (int window = 0; window < 6; ++window) {
+    const double hz = zeroCrossingHz(record(m, kOut1, 4410), kRate);
+    lowest = std::fmin(lowest, hz);
+    highest = std::fmax(highest, hz);
+  }
+  EXPECT_GT(highest / lowest, 1.001);  // still drifting
+  EXPECT_LT(highest / lowest, 1.07);   // within +-3 % of the pitch
+}
+
+// Every audio input, held at each value a wire may carry, streaming and
+// reported static, under every pitch mode and both sync kinds: no fault,
+// and once the inputs are sane again every voice sounds, finite.
+TEST_F(Oscillator, InputsThatAreNotNumbersNeverStopTheVoices) {
+  const int audio_pins[] = {kPitch, kPitchRef, kDriftDepth, kDetune, kStretch, kSync, kFreqLimit,
+                            kPulseWidth1, kPulseWidth1 + 3, kPulseWidth1 + 6};
+  const float bad[] = {kNaN, kInf, -kInf, 3.4e38f, -3.4e38f, 1e-45f};
+  for (int mode = 0; mode < 3; ++mode) {
+    for (int sync_accuracy = 0; sync_accuracy < 2; ++sync_accuracy) {
+      SCOPED_TRACE(testing::Message() << "mode " << mode << " sync " << sync_accuracy);
+      Host h;
+      h.setHandler(Side::Audio, HR_SHARED_BLOCK, &answerFromProcessBlocks);
+      Instance& m = h.addOpen(library, "osc");
+      m.setInt(kUnison, 7);
+      for (int v = 0; v < kVoices; ++v) m.setInt(kWaveform1 + v, v % 2 ? kPulseSaw + v : kSaw + v);
+      m.setInt(kPitchMode, mode);
+      m.setInt(kSyncAccuracy, sync_accuracy);
+      m.setInt(kLimitSystem, 1 + mode % 2);
+      const float sane_pitch = mode == 0 ? 0.5f : (mode == 1 ? 0.044f : 44.0f);
+      m.setAudio(kPitch, sane_pitch);
+      m.setAudio(kPitchRef, sane_pitch);
+      m.setAudio(kDriftDepth, 0.1f);
+      m.setAudio(kSync, [](int clock) { return clock % 100 < 50 ? -1.0f : 1.0f; });
+      m.setInt(kActive, 1);
+      m.announceInputs(PS_STREAMING);
+      h.run(256);
+      for (int pin : audio_pins) {
+        for (float value : bad) {
+          for (int status : {PS_STREAMING, PS_ONE_CHANGE}) {
+            m.setAudio(pin, value);
+            m.sendStatus(pin, status);
+            h.run(96);
+          }
+        }
+        // Back to normal: the streaming sync generator, sane values.
+        m.announceInputs(PS_STREAMING);
+        if (pin == kSync) m.setAudio(kSync, [](int clock) { return clock % 100 < 50 ? -1.0f : 1.0f; });
+        else if (pin == kPitch || pin == kPitchRef) m.setAudio(pin, sane_pitch);
+        else if (pin == kDriftDepth) m.setAudio(pin, 0.1f);
+        else if (pin == kFreqLimit) m.setAudio(pin, 2000.0f);
+        else if (pin == kDetune || pin == kStretch) m.setAudio(pin, 0.1f);
+        else m.setAudio(pin, 0.5f);
+        m.sendStatus(pin, PS_STREAMING);
+        h.run(4096);
+        for (int v = 0; v < kVoices; ++v) {
+          const std::vector<float>& out = *m.audioBuffer(kOut1 + v);
+          ASSERT_TRUE(allFinite(out)) << "pin " << pin << " voice " << v;
+          ASSERT_GT(peak(out), 0.01f) << "pin " << pin << " voice " << v;
+        }
+      }
+      EXPECT_TRUE(m.faults().empty());
+    }
+  }
+}
+
+TEST_F(Oscillator, BlockSizeAndRateOfZeroDivideNothing) {
+  for (float rate : {0.0f, -44100.0f, kNaN}) {
+    Host h;
+    h.setHandler(Side::Audio, HR_SHARED_BLOCK, &answerFromProcessBlocks);
+    h.setSampleRate(rate);
+    Instance& m = h.addOpen(library, "osc");
+    m.audioCommand(MC_BLOCK_SIZE, 0, 0);
+    m.audioCommand(MC_OPEN);
+    m.setInt(kDriftRate, 4);
+    m.setInt(kActive, 1);
+    m.announceInputs();
+    h.run(256);
+    EXPECT_TRUE(allFinite(*m.audioBuffer(kOut1))) << rate;
+  }
+}
+
+}  // namespace
+}  // namespace osc_test
