@@ -38,6 +38,7 @@ class Module : public SEModule_base {
   bool pinProperties(int index, SEPinProperties* p) override;
   void midiInput(int time_stamp, int message, int16_t value2) override;
   void playStep(int start, int count);
+  void copyPatternText(int i) { decodePatternText(patterns_.pattern(i), texts_[i]); }
 
   // Bound pin variables, kept current by the host.
   float* tempo_buffer_ = nullptr;
@@ -362,7 +363,7 @@ void Module::collectNoteOff(int clock, int message, int note) {
 void Module::pinStatusChanged(SEPin* pin) {
   const int number = pin->getIndex();
   if (number >= kPatternText0 && number < kPatternText0 + kPatternCount) {
-    decodePatternText(patterns_.pattern(number), texts_[number]);
+    copyPatternText(number);
     return;
   }
   switch (number) {
