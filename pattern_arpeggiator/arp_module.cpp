@@ -28,6 +28,10 @@ enum PlayMode { kUp = 0, kUpDown = 1 };
 // of one beat at 1 BPM, divided by 1000 (rate × 0.06), written by each open.
 float g_gate_factor = kDefaultSampleRate * 0.06f;
 
+constexpr bool isSlot(int32_t entry) { return entry >= 0 && entry < kSlotCount; }
+constexpr bool isPassedNote(int32_t entry) { return entry >= 0x80; }
+constexpr int noteOffOf(int message) { return (message & ~0xF0) | 0x80; }
+
 class Module : public SEModule_base {
  public:
   Module(HostCallback host, int host_cookie) : SEModule_base(host, host_cookie) {
@@ -68,6 +72,11 @@ class Module : public SEModule_base {
   void collectNoteOn(int note);
   void collectNoteOff(int clock, int message, int note);
   void findNextFreeSlot(int from);
+  // A slot's key is no longer tracked; a note passed on under the same
+  // number still has its note-off to come, so its entry stays.
+  void forgetKey(int note) {
+    if (isSlot(key_map_[note])) key_map_[note] = kNone;
+  }
   void resetCollection();
   void sendPosition(int32_t message) { sendToGui(this, message, 0, nullptr); }
   void arpHoldChanged();
@@ -96,10 +105,6 @@ class Module : public SEModule_base {
   int32_t key_map_[kNoteCount];
   PatternSet patterns_;
 };
-
-constexpr bool isSlot(int32_t entry) { return entry >= 0 && entry < kSlotCount; }
-constexpr bool isPassedNote(int32_t entry) { return entry >= 0x80; }
-constexpr int noteOffOf(int message) { return (message & ~0xF0) | 0x80; }
 
 // ---- pins ----
 
@@ -308,7 +313,7 @@ void Module::collectNoteOn(int note) {
     // A new chord after every key of the held one was released.
     next_free_slot_ = 0;
     for (int32_t& s : slots_) {
-      if (s != kNone) key_map_[s] = kNone;
+      if (s != kNone) forgetKey(s);
       s = kNone;
     }
   }
@@ -431,7 +436,7 @@ void Module::newNoteModeChanged() {
     // The slots keep playing; their keys are no longer tracked.
     held_keys_ = 0;
     for (const int32_t s : slots_)
-      if (s != kNone) key_map_[s] = kNone;
+      if (s != kNone) forgetKey(s);
   }
   previous_new_note_mode_ = new_note_mode_;
 }

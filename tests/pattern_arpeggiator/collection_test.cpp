@@ -204,5 +204,24 @@ TEST_F(Collection, SwitchingToPassKeepsTheSlotsPlayingAndPassesTheirReleases) {
   EXPECT_EQ(slots(m, 4), (std::vector<int>{A, B, -1, -1}));
 }
 
+TEST_F(Collection, ANotePassedWhileItsSlotPlaysKeepsItsNoteOffThroughModeChanges) {
+  Instance& m = openSlots(3, kFill);
+  press(m, A);                       // slot 0
+  setNow(m, arp::kNewNoteMode, kPass);
+  release(m, A);                     // passed; slot 0 plays on
+  press(m, A, 77);                   // passed, and sounding
+  setNow(m, arp::kNewNoteMode, kFill);
+  setNow(m, arp::kNewNoteMode, kPass);  // forgets slot 0's key, not the passed note
+  setNow(m, arp::kArpHold, 1);
+  setNow(m, arp::kNewNoteMode, kFill);
+  press(m, B);                       // a new chord under Arp Hold
+  sent(m);
+  release(m, A);
+  const std::vector<Note> out = sent(m);
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].status, 0x80);
+  EXPECT_EQ(out[0].note, A);
+}
+
 }  // namespace
 }  // namespace arp_test
