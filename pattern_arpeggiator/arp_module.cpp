@@ -11,6 +11,7 @@
 #include "common/choice_list.h"
 #include "common/module_skeleton.h"
 #include "common/pin_table.h"
+#include "common/repeated_pins.h"
 #include "pattern.h"
 
 namespace pattern_arpeggiator {
@@ -108,11 +109,6 @@ class Module : public SEModule_base {
 
 // ---- pins ----
 
-template <int I>
-void* patternTextOf(Module& m) {
-  return &m.texts_[I];
-}
-
 constexpr PinSpec<Module> patternTextPin(void* (*bound)(Module&)) {
   return {"ES", DR_INPUT, DT_STRING, nullptr, nullptr,
           IO_BOTH_SIDES | IO_UI_COMMUNICATION | IO_PRIVATE, bound};
@@ -140,14 +136,14 @@ constexpr char kDisplayStepList[] =
     "2=2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,29,30,31,32";
 
 constexpr PinSpec<Module> kPins[kPinCount] = {
-    patternTextPin(&patternTextOf<0>),
-    patternTextPin(&patternTextOf<1>),
-    patternTextPin(&patternTextOf<2>),
-    patternTextPin(&patternTextOf<3>),
-    patternTextPin(&patternTextOf<4>),
-    patternTextPin(&patternTextOf<5>),
-    patternTextPin(&patternTextOf<6>),
-    patternTextPin(&patternTextOf<7>),
+    patternTextPin(repeated_pins::element<&Module::texts_, 0>),
+    patternTextPin(repeated_pins::element<&Module::texts_, 1>),
+    patternTextPin(repeated_pins::element<&Module::texts_, 2>),
+    patternTextPin(repeated_pins::element<&Module::texts_, 3>),
+    patternTextPin(repeated_pins::element<&Module::texts_, 4>),
+    patternTextPin(repeated_pins::element<&Module::texts_, 5>),
+    patternTextPin(repeated_pins::element<&Module::texts_, 6>),
+    patternTextPin(repeated_pins::element<&Module::texts_, 7>),
     {"Tempo_Reference (Gate Time)", DR_INPUT, DT_FSAMPLE, "120.00", nullptr, 0,
      bind<&Module::tempo_buffer_>},
     {"Gate Time Adjust (%)", DR_INPUT, DT_FSAMPLE, "100", "200,1,200,1", 0,
