@@ -198,6 +198,112 @@ TEST_F(Oscillator, HarmonicCountsChooseTheTable) {
   EXPECT_LT(a[5 * 2469], 1e-5 * a[2469]);
 }
 
+// Harmonics sounding in a 1234.5 Hz voice: 29400 samples hold 823 cycles.
+int harmonicsPresent(const std::vector<float>& x) {
+  const std::vector<double> a = amplitudeSpectrum(withBlackmanHarris7(x));
+  constexpr int kBin = 823;
+  int n = 0;
+  for (int k = 1; k * kBin < static_cast<int>(a.size()); ++k) n += a[k * kBin] > 1e-5 * a[kBin];
+  return n;
+}
+
+TEST_F(Oscillator, FrequencyLimitSystemsCountHarmonicsFromTheirPitch) {
+  // Saw at 1234.5 Hz in Hz mode; Freq Limit and Pitch Ref in audio values.
+  struct Case {
+    const char* name;
+    int system;
+    float limit, pitch_ref;
+    int harmonics;
+  } cases[] = {
+      {"A at 20 kHz", 1, 2000.0f, 0.0f, 16},
+      {"A at 5 kHz", 1, 500.0f, 0.0f, 4},
+      {"A below 1 Hz: the root alone", 1, 0.05f, 0.0f, 1},
+      {"A at a limit that is not a number", 1, std::nanf(""), 0.0f, 1},
+      {"B from a 3 kHz reference", 2, 2000.0f, 300.0f, 6},
+      {"B from a reference of 0 Hz", 2, 2000.0f, 0.0f, 17},  // 256, of which 17 lie below Nyquist
+      {"OFF", 0, 100.0f, 0.0f, 17},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Instance& m = activeOscillator(1, kSaw, c.name);
+    audio(m, kDetune, 0.0f);
+    m.setInt(kPitchMode, 2);
+    audio(m, kPitch, 123.45f);
+    audio(m, kFreqLimit, c.limit);
+    audio(m, kPitchRef, c.pitch_ref);
+    m.setInt(kLimitSystem, c.system);
+    host.run(host.blockSize());
+    EXPECT_EQ(harmonicsPresent(record(m, kOut1, 29400)), c.harmonics);
+    host.close(m);
+  }
+}
+
+TEST_F(Oscillator, ChoiceValuesOutsideTheirListsAreLimited) {
+  // A stored patch may hold anything: waveforms below 0 play the sine, above
+  // 20 the last pulse form; harmonic counts stay within 1..256.
+  Instance& m = activeOscillator(1, kSaw);
+  audio(m, kDetune, 0.0f);
+  m.setInt(kPitchMode, 2);
+  audio(m, kPitch, 123.45f);
+  m.setInt(kLimitSystem, 0);
+  struct Case {
+    int waveform, harmonics_value, harmonics;
+  } cases[] = {{-5, 255, 1}, {kSaw, -7, 1}, {kSaw, 999, 17}, {kSaw, 3, 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.waveform << " " << c.harmonics_value);
+    m.setInt(kWaveform1, c.waveform);
+    m.setInt(kHarmonics1, c.harmonics_value);
+    host.run(host.blockSize());
+    EXPECT_EQ(harmonicsPresent(record(m, kOut1, 29400)), c.harmonics);
+  }
+  m.setInt(kWaveform1, 99);  // the pulse form of Cluster2 at width 0.5
+  host.run(host.blockSize());
+  const std::vector<float> x = record(m, kOut1, 4096);
+  EXPECT_TRUE(allFinite(x));
+  EXPECT_GT(peak(x), 0.1f);
+}
+
+TEST_F(Oscillator, OpenKeepsTheStoredUnisonCount) {
+  Instance& m = host.add(library, "osc");
+  m.queryPins();
+  m.setInt(kUnison, 5);  // as the host writes a stored patch before opening
+  m.open();
+  m.setInt(kActive, 1);
+  host.run(2 * host.blockSize());
+  for (int v = 0; v < kVoices; ++v) EXPECT_EQ(peak(*m.audioBuffer(kOut1 + v)) > 0.1f, v < 5) << v;
+}
+
+TEST_F(Oscillator, HoldBeforeActiveHoldsSilence) {
+  // The start values are there before any report: HOLD first finds the
+  // module inactive and holds every output at 0.
+  Instance& m = host.addOpen(library, "osc");
+  m.setInt(kHold, 1);
+  host.run(3 * host.blockSize());
+  for (const StatusOutput& o : m.statusOutputs()) EXPECT_EQ(o.status, PS_ONE_CHANGE);
+  for (int v = 0; v < kVoices; ++v) EXPECT_EQ(peak(*m.audioBuffer(kOut1 + v)), 0.0f);
+  EXPECT_TRUE(m.asleep());
+}
+
+TEST_F(Oscillator, ExtremePitchesWrapWithinTheTable) {
+  // +30 V moves a voice 4e10 table samples in one block; every mode's
+  // largest finite pitch still gives finite samples within the wave's range.
+  struct Case {
+    int mode;
+    float pitch;
+  } cases[] = {{0, 3.0f}, {0, 1e30f}, {1, 3.4e38f}, {2, -3.4e38f}, {1, 1e7f}, {2, 4410.0f * 1000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.mode << " " << c.pitch);
+    Instance& m = activeOscillator(7, kSaw, "extreme");
+    m.setInt(kPitchMode, c.mode);
+    audio(m, kPitch, c.pitch, PS_STREAMING);
+    host.run(host.blockSize());
+    const std::vector<float> x = record(m, kOut1 + 6, 4096);
+    EXPECT_TRUE(allFinite(x));
+    EXPECT_LE(peak(x), 0.75f);
+    host.close(m);
+  }
+}
+
 TEST_F(Oscillator, LowSyncRestartsEveryVoiceOnTheEdgeSample) {
   Instance& m = activeOscillator(3);
   m.setInt(kSyncAccuracy, 0);
@@ -206,6 +312,14 @@ TEST_F(Oscillator, LowSyncRestartsEveryVoiceOnTheEdgeSample) {
   m.sendStatus(kSync, PS_STREAMING);
   host.run(host.blockSize());
   for (int v = 0; v < 3; ++v) EXPECT_EQ((*m.audioBuffer(kOut1 + v))[2], 0.0f) << v;  // sine at phase 0
+
+  // An edge on a block's first sample after a block that ended low: nothing
+  // is rendered before the reset.
+  const int next = host.clock() + 3 * host.blockSize();
+  m.setAudio(kSync, [next](int clock) { return clock < next ? -1.0f : 0.5f; });
+  host.run(next - host.clock());
+  host.run(host.blockSize());
+  for (int v = 0; v < 3; ++v) EXPECT_EQ((*m.audioBuffer(kOut1 + v))[0], 0.0f) << v;
 }
 
 TEST_F(Oscillator, HighSyncPlacesTheVoicesPastTheZeroCrossing) {
