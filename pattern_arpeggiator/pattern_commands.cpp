@@ -1,6 +1,7 @@
 #include "pattern_commands.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -20,10 +21,10 @@ void swapCells(uint8_t* cells, int j, int k) {
   std::swap(cells[2 * j + 1], cells[2 * k + 1]);
 }
 
-uint8_t* rowAt(uint8_t* cells, int row) { return cells + row * kEditSteps * 2; }
+uint8_t* rowAt(uint8_t* cells, int row) { return cells + row * kSteps * 2; }
 
 void rotateRow(uint8_t* row, bool left) {
-  const int last = kEditSteps - 1;
+  const int last = kSteps - 1;
   if (left) {
     for (int s = 0; s < last; ++s) swapCells(row, s, s + 1);
   } else {
@@ -49,8 +50,9 @@ bool drawsNote(RandomRule rule, bool after_note, float r) {
 std::string numberList(int first, int last, int step) {
   std::string list;
   for (int v = first; v <= last; v += step) {
-    if (!list.empty()) list += ',';
-    list += std::to_string(v);
+    char number[12];
+    std::snprintf(number, sizeof number, list.empty() ? "%d" : ",%d", v);
+    list += number;
   }
   return list;
 }
@@ -85,53 +87,53 @@ void seedPatternRandomOnce() {
 // ---- transforms ----
 
 void clearPattern(uint8_t* cells) {
-  for (int i = 0; i < kEditCellBytes; ++i) cells[i] = kEmptyVelocityCode;
+  std::memset(cells, kVelocityCodeEmpty, kPatternBytes);
 }
 
 void flipPatternRows(uint8_t* cells) {
-  for (int r = 0; r < kEditRows; ++r)
-    for (int s = 0; s < kEditSteps / 2; ++s) swapCells(rowAt(cells, r), s, kEditSteps - 1 - s);
+  for (int r = 0; r < kRows; ++r)
+    for (int s = 0; s < kSteps / 2; ++s) swapCells(rowAt(cells, r), s, kSteps - 1 - s);
 }
 
 void flipPatternTable(uint8_t* cells) {
-  for (int k = 0; k < kEditCells / 2; ++k) swapCells(cells, k, kEditCells - 1 - k);
+  for (int k = 0; k < kCellsPerPattern / 2; ++k) swapCells(cells, k, kCellsPerPattern - 1 - k);
 }
 
 void shiftPatternRowsLeft(uint8_t* cells) {
-  for (int r = 0; r < kEditRows; ++r) rotateRow(rowAt(cells, r), true);
+  for (int r = 0; r < kRows; ++r) rotateRow(rowAt(cells, r), true);
 }
 
 void shiftPatternRowsRight(uint8_t* cells) {
-  for (int r = 0; r < kEditRows; ++r) rotateRow(rowAt(cells, r), false);
+  for (int r = 0; r < kRows; ++r) rotateRow(rowAt(cells, r), false);
 }
 
 void copyFillEight(uint8_t* cells) {
-  for (int r = 0; r < kEditRows; ++r) {
+  for (int r = 0; r < kRows; ++r) {
     doubleRow(rowAt(cells, r), 8);
     doubleRow(rowAt(cells, r), 16);
   }
 }
 
 void copyFillSixteen(uint8_t* cells) {
-  for (int r = 0; r < kEditRows; ++r) doubleRow(rowAt(cells, r), 16);
+  for (int r = 0; r < kRows; ++r) doubleRow(rowAt(cells, r), 16);
 }
 
 void jigglePatternRows(uint8_t* cells, RandomGenerator& random) {
   // In order, so a cell moved down can move again when its new row comes up.
-  for (int k = 0; k < kEditCells - kEditSteps; ++k)
-    if (random.next() < kJiggleChance) swapCells(cells, k, k + kEditSteps);
+  for (int k = 0; k < kCellsPerPattern - kSteps; ++k)
+    if (random.next() < kJiggleChance) swapCells(cells, k, k + kSteps);
 }
 
 void fillRandomPattern(uint8_t* cells, RandomRule rule, RandomGenerator& random,
                        uint8_t velocity_code, uint8_t gate_code) {
   bool after_note = false;
-  for (int k = 0; k < kEditCells; ++k) {
+  for (int k = 0; k < kCellsPerPattern; ++k) {
     after_note = drawsNote(rule, after_note, random.next());
     if (after_note) {
       cells[2 * k] = velocity_code;
       cells[2 * k + 1] = gate_code;
     } else {
-      cells[2 * k] = kEmptyVelocityCode;  // the gate code stays
+      cells[2 * k] = kVelocityCodeEmpty;  // the gate code stays
     }
   }
 }
@@ -182,11 +184,11 @@ platform::MenuHandle buildPatternMenu(const MenuSettings& settings) {
   appendSeparator(menu);
   appendSubmenu(menu, copy, "Copy from Pattern");
   appendSeparator(menu);
-  appendItem(menu, kMenuLoadPattern, "Load Pattern");
-  appendItem(menu, kMenuLoadBank, "Load Pattern Bank");
+  appendItem(menu, kLoadPattern, "Load Pattern");
+  appendItem(menu, kLoadPatternBank, "Load Pattern Bank");
   appendSeparator(menu);
-  appendItem(menu, kMenuSavePattern, "Save Pattern");
-  appendItem(menu, kMenuSaveBank, "Save Pattern Bank");
+  appendItem(menu, kSavePattern, "Save Pattern");
+  appendItem(menu, kSavePatternBank, "Save Pattern Bank");
   appendSeparator(menu);
   appendSubmenu(menu, velocity, "Default Velocity %");
   appendSubmenu(menu, gate, "Default Gate %");

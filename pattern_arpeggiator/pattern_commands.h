@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "pattern.h"
 #include "platform/platform.h"
 
 namespace pattern_arpeggiator {
@@ -48,13 +49,7 @@ inline float nextRandom() { return patternRandom().next(); }
 
 // ---- transforms over one pattern's cells ----
 
-// A pattern as the transforms see it: 12 rows of 32 two-byte cells, row-major.
-constexpr int kEditRows = 12;
-constexpr int kEditSteps = 32;
-constexpr int kEditCells = kEditRows * kEditSteps;
-constexpr int kEditCellBytes = kEditCells * 2;
-constexpr uint8_t kEmptyVelocityCode = 1;
-
+// Each takes a pattern's 768 cell bytes (12 rows of 32 cells, row-major).
 void clearPattern(uint8_t* cells);
 void flipPatternRows(uint8_t* cells);
 void flipPatternTable(uint8_t* cells);
@@ -93,10 +88,7 @@ enum MenuCommand : int {
   kMenuDefaultVelocity = 500, // 500..599: velocity code id - 498
   kMenuDefaultGate = 700,     // 700..811: gate code id - 699
   kMenuCopyFrom = 1000,       // 1000..1007
-  kMenuLoadPattern = 2000,
-  kMenuLoadBank = 2001,
-  kMenuSavePattern = 3000,
-  kMenuSaveBank = 3001,
+  // 2000, 2001, 3000, 3001: the file commands (pattern.h)
   kMenuShiftLeft = 4100,
   kMenuShiftRight = 4101,
   kMenuNoteRed = 5000,        // 5000..5020, and green and blue 100 and 200 further

@@ -12,35 +12,35 @@
 namespace pattern_arpeggiator {
 namespace {
 
-using Cells = std::array<uint8_t, kEditCellBytes>;
+using Cells = std::array<uint8_t, kPatternBytes>;
 
 // Every cell tells where it started: velocity code row + 2, gate code step + 1.
 Cells numberedCells() {
   Cells c{};
-  for (int r = 0; r < kEditRows; ++r)
-    for (int s = 0; s < kEditSteps; ++s) {
-      c[2 * (r * kEditSteps + s)] = static_cast<uint8_t>(r + 2);
-      c[2 * (r * kEditSteps + s) + 1] = static_cast<uint8_t>(s + 1);
+  for (int r = 0; r < kRows; ++r)
+    for (int s = 0; s < kSteps; ++s) {
+      c[2 * (r * kSteps + s)] = static_cast<uint8_t>(r + 2);
+      c[2 * (r * kSteps + s) + 1] = static_cast<uint8_t>(s + 1);
     }
   return c;
 }
 
 Cells emptyCells() {
   Cells c{};
-  for (int k = 0; k < kEditCells; ++k) {
-    c[2 * k] = kEmptyVelocityCode;
+  for (int k = 0; k < kCellsPerPattern; ++k) {
+    c[2 * k] = kVelocityCodeEmpty;
     c[2 * k + 1] = 26;
   }
   return c;
 }
 
-int rowOf(const Cells& c, int r, int s) { return c[2 * (r * kEditSteps + s)] - 2; }
-int stepOf(const Cells& c, int r, int s) { return c[2 * (r * kEditSteps + s) + 1] - 1; }
+int rowOf(const Cells& c, int r, int s) { return c[2 * (r * kSteps + s)] - 2; }
+int stepOf(const Cells& c, int r, int s) { return c[2 * (r * kSteps + s) + 1] - 1; }
 
 std::vector<int> noteCells(const Cells& c) {
   std::vector<int> notes;
-  for (int k = 0; k < kEditCells; ++k)
-    if (c[2 * k] != kEmptyVelocityCode) notes.push_back(k);
+  for (int k = 0; k < kCellsPerPattern; ++k)
+    if (c[2 * k] != kVelocityCodeEmpty) notes.push_back(k);
   return notes;
 }
 
@@ -146,8 +146,8 @@ TEST(Transforms, CopyFillEightRepeatsAStepThreeNoteFourTimes) {
 TEST(Transforms, CopyFillSixteenCopiesTheFirstHalfOfEveryRow) {
   Cells c = numberedCells();
   copyFillSixteen(c.data());
-  for (int r = 0; r < kEditRows; ++r)
-    for (int s = 0; s < kEditSteps; ++s) {
+  for (int r = 0; r < kRows; ++r)
+    for (int s = 0; s < kSteps; ++s) {
       EXPECT_EQ(rowOf(c, r, s), r);
       EXPECT_EQ(stepOf(c, r, s), s % 16);
     }
@@ -165,7 +165,7 @@ TEST(Transforms, JiggleSwapsCellsWithTheRowBelowOnLowDraws) {
   jigglePatternRows(c.data(), g);
   // The first draw, 0.085, swaps row 0 and row 1 of step 0.
   std::vector<int> step0, step1;
-  for (int r = 0; r < kEditRows; ++r) {
+  for (int r = 0; r < kRows; ++r) {
     step0.push_back(rowOf(c, r, 0));
     step1.push_back(rowOf(c, r, 1));
   }
@@ -173,8 +173,8 @@ TEST(Transforms, JiggleSwapsCellsWithTheRowBelowOnLowDraws) {
   EXPECT_EQ(step1, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
   // Cells only ever move within their step.
   int unmoved = 0;
-  for (int r = 0; r < kEditRows; ++r)
-    for (int s = 0; s < kEditSteps; ++s) {
+  for (int r = 0; r < kRows; ++r)
+    for (int s = 0; s < kSteps; ++s) {
       EXPECT_EQ(stepOf(c, r, s), s);
       unmoved += rowOf(c, r, s) == r;
     }
@@ -204,9 +204,9 @@ TEST(RandomRules, NotesTakeTheDefaultsAndEmptyCellsKeepTheirGateCode) {
   RandomGenerator g;
   Cells c = numberedCells();
   fillRandomPattern(c.data(), RandomRule::B, g, 90, 40);
-  for (int k = 0; k < kEditCells; ++k) {
-    if (c[2 * k] == kEmptyVelocityCode) {
-      EXPECT_EQ(c[2 * k + 1], k % kEditSteps + 1) << k;
+  for (int k = 0; k < kCellsPerPattern; ++k) {
+    if (c[2 * k] == kVelocityCodeEmpty) {
+      EXPECT_EQ(c[2 * k + 1], k % kSteps + 1) << k;
     } else {
       EXPECT_EQ(c[2 * k], 90) << k;
       EXPECT_EQ(c[2 * k + 1], 40) << k;
