@@ -12,6 +12,7 @@
 #include "common/choice_list.h"
 #include "common/module_skeleton.h"
 #include "common/pin_table.h"
+#include "common/repeated_pins.h"
 #include "dsp/unison_voices.h"
 #include "dsp/wavetables.h"
 
@@ -193,30 +194,37 @@ class Module : public SEModule_base {
   void renderVoice(int n, double increment, int limit, int start, int count);
 };
 
-// Pin n of an array member: the table binds elements the way bind<> binds members.
-template <auto Array, int I>
-void* elementOf(Module& m) {
-  return &(m.*Array)[I];
-}
-
 constexpr char kWaveformList[] =
     "Sine,Saw,Ramp,Soft Ramp,Peak Ramp,Square,Triangle,Peak,Octava,Cluster1,Cluster2,"
     "Pulse:Saw,Pulse:Ramp,Pulse:Soft Ramp,Pulse:Peak Ramp,Pulse:Square,Pulse:Triangle,"
     "Pulse:Peak,Pulse:Octava,Pulse:Cluster1,Pulse:Cluster2";
 constexpr auto kHarmonicsList = choice_list::numberList<1, kHarmonics>();
 
-#define ZQ_VOICE_PINS(I)                                                                \
-  {"Osc_Voice_" #I " Out", DR_OUT, DT_FSAMPLE, "", nullptr, 0,                          \
-   &elementOf<&Module::voiceOut_, I - 1>}
-#define ZQ_WAVEFORM_PIN(I)                                                              \
-  {"Waveform " #I, DR_INPUT, DT_CHOICE, "1", kWaveformList, 0,                          \
-   &elementOf<&Module::waveformValue_, I - 1>}
-#define ZQ_HARMONICS_PIN(I)                                                             \
-  {"Harmonics " #I, DR_INPUT, DT_CHOICE, "255", kHarmonicsList.data(), 0,               \
-   &elementOf<&Module::harmonicsValue_, I - 1>}
-#define ZQ_WIDTH_PIN(I)                                                                 \
-  {"Pulse Width " #I, DR_INPUT, DT_FSAMPLE, "5.000", nullptr, 0,                        \
-   &elementOf<&Module::pulseWidthIn_, I - 1>}
+// The seven rows of per-voice pins, numbered in their labels.
+constexpr auto kOutLabels = repeated_pins::numberedLabels<kVoices>("Osc_Voice_# Out");
+constexpr auto kWaveformLabels = repeated_pins::numberedLabels<kVoices>("Waveform #");
+constexpr auto kHarmonicsLabels = repeated_pins::numberedLabels<kVoices>("Harmonics #");
+constexpr auto kWidthLabels = repeated_pins::numberedLabels<kVoices>("Pulse Width #");
+constexpr auto kOutVariables = repeated_pins::elements<Module, &Module::voiceOut_, kVoices>();
+constexpr auto kWaveformVariables =
+    repeated_pins::elements<Module, &Module::waveformValue_, kVoices>();
+constexpr auto kHarmonicsVariables =
+    repeated_pins::elements<Module, &Module::harmonicsValue_, kVoices>();
+constexpr auto kWidthVariables = repeated_pins::elements<Module, &Module::pulseWidthIn_, kVoices>();
+
+constexpr PinSpec<Module> outPin(int n) {
+  return {kOutLabels[n].text, DR_OUT, DT_FSAMPLE, "", nullptr, 0, kOutVariables[n]};
+}
+constexpr PinSpec<Module> waveformPin(int n) {
+  return {kWaveformLabels[n].text, DR_INPUT, DT_CHOICE, "1", kWaveformList, 0, kWaveformVariables[n]};
+}
+constexpr PinSpec<Module> harmonicsPin(int n) {
+  return {kHarmonicsLabels[n].text, DR_INPUT, DT_CHOICE, "255", kHarmonicsList.data(), 0,
+          kHarmonicsVariables[n]};
+}
+constexpr PinSpec<Module> widthPin(int n) {
+  return {kWidthLabels[n].text, DR_INPUT, DT_FSAMPLE, "5.000", nullptr, 0, kWidthVariables[n]};
+}
 
 constexpr PinSpec<Module> kPins[kPinCount] = {
     {"Pitch", DR_INPUT, DT_FSAMPLE, "5.000", nullptr, 0, bind<&Module::pitchIn_>},
@@ -228,12 +236,11 @@ constexpr PinSpec<Module> kPins[kPinCount] = {
     {"Unison Detune", DR_INPUT, DT_FSAMPLE, "1.000", nullptr, 0, bind<&Module::detuneIn_>},
     {"Detune Stretch", DR_INPUT, DT_FSAMPLE, "1.000", nullptr, 0, bind<&Module::stretchIn_>},
     {"Sync", DR_INPUT, DT_FSAMPLE, "0.0", nullptr, 0, bind<&Module::syncIn_>},
-    ZQ_VOICE_PINS(1), ZQ_VOICE_PINS(2), ZQ_VOICE_PINS(3), ZQ_VOICE_PINS(4),
-    ZQ_VOICE_PINS(5), ZQ_VOICE_PINS(6), ZQ_VOICE_PINS(7),
-    ZQ_WAVEFORM_PIN(1), ZQ_WAVEFORM_PIN(2), ZQ_WAVEFORM_PIN(3), ZQ_WAVEFORM_PIN(4),
-    ZQ_WAVEFORM_PIN(5), ZQ_WAVEFORM_PIN(6), ZQ_WAVEFORM_PIN(7),
-    ZQ_HARMONICS_PIN(1), ZQ_HARMONICS_PIN(2), ZQ_HARMONICS_PIN(3), ZQ_HARMONICS_PIN(4),
-    ZQ_HARMONICS_PIN(5), ZQ_HARMONICS_PIN(6), ZQ_HARMONICS_PIN(7),
+    outPin(0), outPin(1), outPin(2), outPin(3), outPin(4), outPin(5), outPin(6),
+    waveformPin(0), waveformPin(1), waveformPin(2), waveformPin(3),
+    waveformPin(4), waveformPin(5), waveformPin(6),
+    harmonicsPin(0), harmonicsPin(1), harmonicsPin(2), harmonicsPin(3),
+    harmonicsPin(4), harmonicsPin(5), harmonicsPin(6),
     {"Wave Quality", DR_INPUT, DT_CHOICE, "1", "High=1", 0, bind<&Module::waveQualityValue_>},
     {"Freq Limit (Hz)", DR_INPUT, DT_FSAMPLE, "20000", "22050,100,22050,100", 0,
      bind<&Module::freqLimitIn_>},
@@ -244,14 +251,8 @@ constexpr PinSpec<Module> kPins[kPinCount] = {
     {"Sync Accuracy", DR_INPUT, DT_CHOICE, "1", "Low,High", 0, bind<&Module::syncAccuracyValue_>},
     {"HOLD: On/Off", DR_INPUT, DT_CHOICE, "0", "OFF,ON", 0, bind<&Module::holdValue_>},
     {"Active", DR_INPUT, DT_CHOICE, "0", "OFF,ON", 0, bind<&Module::activeValue_>},
-    ZQ_WIDTH_PIN(1), ZQ_WIDTH_PIN(2), ZQ_WIDTH_PIN(3), ZQ_WIDTH_PIN(4),
-    ZQ_WIDTH_PIN(5), ZQ_WIDTH_PIN(6), ZQ_WIDTH_PIN(7),
+    widthPin(0), widthPin(1), widthPin(2), widthPin(3), widthPin(4), widthPin(5), widthPin(6),
 };
-
-#undef ZQ_VOICE_PINS
-#undef ZQ_WAVEFORM_PIN
-#undef ZQ_HARMONICS_PIN
-#undef ZQ_WIDTH_PIN
 
 void fillProperties(ModuleProperties* props) {
   props->sdk_revision = 2240;
