@@ -115,6 +115,9 @@ int32_t samplesOf(float rate, Seconds s) {
   return n < 2147483647.0 ? static_cast<int32_t>(n) : 2147483647;
 }
 
+// Sample i of an input; a host may give an unconnected pin no buffer.
+float sampleAt(const float* buffer, int i) { return buffer ? buffer[i] : 0.0f; }
+
 // ---- the module ----
 
 class Module : public SEModule_base {
@@ -515,7 +518,8 @@ void Module::applyUnison() {
   const int first_silent = active_ ? unisonValue_ : 1;
   for (int n = first_silent; n < kVoices; ++n) {
     voicePin_[n]->sendStatus(clock, PS_ONE_CHANGE);
-    for (int j = 0; j < blockSize_; ++j) voiceOut_[n][j] = 0.0f;
+    if (float* out = voiceOut_[n])
+      for (int j = 0; j < blockSize_; ++j) out[j] = 0.0f;
   }
   chooseProcess();
 }
@@ -553,7 +557,7 @@ float Module::advanceDrift(int start) {
   const uint32_t clock = static_cast<uint32_t>(SampleClock());
   if (static_cast<int32_t>(clock - driftNextClock_) >= 0) {
     driftNextClock_ = clock + static_cast<uint32_t>(driftInterval_);
-    float target = 1.0f + driftRandom(g_tables.driftState) * driftDepthIn_[start];
+    float target = 1.0f + driftRandom(g_tables.driftState) * sampleAt(driftDepthIn_, start);
     if (!std::isfinite(target)) target = 1.0f;
     driftTarget_ = target;
     driftStep_ = std::fabs(target - driftFactor_) / static_cast<float>(driftBlocks_);
@@ -572,7 +576,7 @@ float Module::advanceDrift(int start) {
 int Module::harmonicLimitNow(float pitch, int start) const {
   const int system = limitSystemValue_;
   if (system != kLimitOwnPitch && system != kLimitPitchRef) return kHarmonics;
-  const float q = system == kLimitOwnPitch ? pitch : pitchRefIn_[start];
+  const float q = system == kLimitOwnPitch ? pitch : sampleAt(pitchRefIn_, start);
   float hz;
   switch (pitchMode_) {
     case kKhz: hz = q * 10000.0f; break;
@@ -592,24 +596,31 @@ void Module::renderVoice(int n, double increment, int limit, int start, int coun
   }
   const double step = usableStep(increment * kWaveSamples, count);
   const double from = startPosition(phase_[n]);
+  if (!voiceOut_[n]) return;
   float* out = voiceOut_[n] + start;
-  const double to =
-      kind > kLastPlainWaveform
-          ? dsp::renderVoice<true>(table, from, step, pulseWidthIn_[n] + start, out, count)
-          : dsp::renderVoice<false>(table, from, step, nullptr, out, count);
+  double to;
+  if (kind <= kLastPlainWaveform) {
+    to = dsp::renderVoice<false>(table, from, step, nullptr, out, count);
+  } else if (pulseWidthIn_[n]) {
+    to = dsp::renderVoice<true>(table, from, step, pulseWidthIn_[n] + start, out, count);
+  } else {
+    // No width buffer: width 0, a pulse that cancels itself.
+    for (int j = 0; j < count; ++j) out[j] = 0.0f;
+    to = from + step * count;
+  }
   phase_[n] = wrapPhase(to);
 }
 
 template <int kUnison>
 void Module::renderUnison(int start, int count) {
-  const float p = pitchIn_[start];
+  const float p = sampleAt(pitchIn_, start);
   double f = baseIncrement_;
   if (pitchStreaming_)
     f = pitchMode_ == kOct ? octaveToIncrement(g_tables.pitch, p)
                            : static_cast<double>(p * freqFactor_);
   if (driftOn_ != 0.0f) f *= advanceDrift(start);
   double increment[kVoices];
-  unisonIncrements<kUnison>(f, detuneIn_[start], stretchIn_[start], increment);
+  unisonIncrements<kUnison>(f, sampleAt(detuneIn_, start), sampleAt(stretchIn_, start), increment);
   const int limit = harmonicLimitNow(p, start);
   for (int n = 0; n < kUnison; ++n) renderVoice(n, increment[n], limit, start, count);
 }
@@ -623,12 +634,12 @@ void Module::sync(int start, int count) {
   float prev = lastSync_;
   int seg = 0;
   for (int j = 0; j < count; ++j) {
-    const float cur = syncIn_[start + j];
+    const float cur = sampleAt(syncIn_, start + j);
     if (prev <= 0.0f && cur > 0.0f) {
       if (j > seg) syncRenderer_(static_cast<SEModule_base*>(this), start + seg, j - seg);
       double reset = 0.0;
       if constexpr (kMode != kSyncLow) {
-        const float pitch = pitchIn_[start + j];
+        const float pitch = sampleAt(pitchIn_, start + j);
         const double increment = kMode == kSyncHighOct ? octaveToIncrement(g_tables.pitch, pitch)
                                                        : static_cast<double>(pitch * freqFactor_);
         const float r = static_cast<float>(increment * cur / (cur - prev));
@@ -646,14 +657,15 @@ void Module::sync(int start, int count) {
 void Module::processZeros(int start, int count) {
   countdown_ -= count;
   if (countdown_ <= 0) HostRequest(HR_SLEEP);
-  float* out = voiceOut_[0] + start;
-  for (int j = 0; j < count; ++j) out[j] = 0.0f;
+  if (float* out = voiceOut_[0])
+    for (int j = 0; j < count; ++j) out[start + j] = 0.0f;
 }
 
 void Module::processHold(int start, int count) {
   countdown_ -= count;
   if (countdown_ <= 0) HostRequest(HR_SLEEP);
   for (float* buffer : voiceOut_) {
+    if (!buffer) continue;
     // At the block's start the value is the one the previous block ended on.
     const int from = start > 0 ? start - 1 : blockSize_ - 1;
     const float hold = from >= 0 ? buffer[from] : 0.0f;

@@ -487,6 +487,27 @@ TEST_F(Oscillator, InputsThatAreNotNumbersNeverStopTheVoices) {
   }
 }
 
+TEST_F(Oscillator, PinsWithoutBuffersAreReadAsZeroAndNotWritten) {
+  // A host may give an unconnected pin no buffer: its bound variable stays null.
+  Instance& m = activeOscillator(7, kPulseSaw);
+  m.setAudio(kSync, [](int clock) { return clock % 100 < 50 ? -1.0f : 1.0f; });
+  m.sendStatus(kSync, PS_STREAMING);
+  m.setAudio(kDriftDepth, 0.1f);
+  m.sendStatus(kDriftDepth, PS_STREAMING);
+  m.setInt(kLimitSystem, 2);
+  host.run(host.blockSize());
+  for (int pin : {+kPitch, +kPitchRef, +kDriftDepth, +kDetune, +kStretch, +kSync, kPulseWidth1 + 1, kOut1 + 2})
+    *static_cast<float**>(m.descriptions()[pin].bound_variable) = nullptr;
+  host.run(4 * host.blockSize());
+  EXPECT_TRUE(allFinite(*m.audioBuffer(kOut1)));
+  EXPECT_EQ(peak(*m.audioBuffer(kOut1 + 1)), 0.0f);  // a pulse without a width
+  m.setInt(kHold, 1);
+  host.run(2 * host.blockSize());
+  m.setInt(kActive, 0);
+  host.run(2 * host.blockSize());
+  EXPECT_TRUE(m.faults().empty());
+}
+
 TEST_F(Oscillator, BlockSizeAndRateOfZeroDivideNothing) {
   for (float rate : {0.0f, -44100.0f, kNaN}) {
     Host h;
