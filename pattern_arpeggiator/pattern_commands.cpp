@@ -179,35 +179,54 @@ platform::MenuHandle buildPatternMenu(const MenuSettings& settings) {
   std::snprintf(title, sizeof title, "Edit Pattern (%2.0f): ",
                 static_cast<double>(settings.displayed_pattern + 1));
 
+  // The main menu as data: a command, a separator, or one of the submenus.
+  enum Kind { kCommand, kSeparator, kSubmenu };
+  struct Entry {
+    Kind kind;
+    int id;  // the command, or the submenu's place in submenus
+    const char* text;
+  };
+  const platform::MenuHandle submenus[] = {patterns, copy, velocity, gate, display};
+  const Entry entries[] = {
+      {kSubmenu, 0, title},
+      {kSeparator, 0, nullptr},
+      {kSubmenu, 1, "Copy from Pattern"},
+      {kSeparator, 0, nullptr},
+      {kCommand, kLoadPattern, "Load Pattern"},
+      {kCommand, kLoadPatternBank, "Load Pattern Bank"},
+      {kSeparator, 0, nullptr},
+      {kCommand, kSavePattern, "Save Pattern"},
+      {kCommand, kSavePatternBank, "Save Pattern Bank"},
+      {kSeparator, 0, nullptr},
+      {kSubmenu, 2, "Default Velocity %"},
+      {kSubmenu, 3, "Default Gate %"},
+      {kSubmenu, 4, "Display Mode"},
+      {kSeparator, 0, nullptr},
+      {kCommand, kMenuCopyFillEight, "Copy+Fill 1-8"},
+      {kCommand, kMenuCopyFillSixteen, "Copy+Fill 1-16"},
+      {kSeparator, 0, nullptr},
+      {kCommand, kMenuClear, "Clear Pattern"},
+      {kCommand, kMenuRandomA, "Randomise Pattern A"},
+      {kCommand, kMenuRandomB, "Randomise Pattern B"},
+      {kSeparator, 0, nullptr},
+      {kCommand, kMenuFlipRows, "Flip Pattern Rows"},
+      {kCommand, kMenuFlipTable, "Flip Pattern Table"},
+      {kCommand, kMenuShiftLeft, "Left Shift Pattern Rows"},
+      {kCommand, kMenuShiftRight, "Right Shift Pattern Rows"},
+      {kCommand, kMenuJiggle, "JIGGLE Pattern Rows"},
+      {kSeparator, 0, nullptr},
+      {kCommand, kMenuClose, "Close"},
+  };
   platform::MenuHandle menu = createPopupMenu();
-  appendSubmenu(menu, patterns, title);
-  appendSeparator(menu);
-  appendSubmenu(menu, copy, "Copy from Pattern");
-  appendSeparator(menu);
-  appendItem(menu, kLoadPattern, "Load Pattern");
-  appendItem(menu, kLoadPatternBank, "Load Pattern Bank");
-  appendSeparator(menu);
-  appendItem(menu, kSavePattern, "Save Pattern");
-  appendItem(menu, kSavePatternBank, "Save Pattern Bank");
-  appendSeparator(menu);
-  appendSubmenu(menu, velocity, "Default Velocity %");
-  appendSubmenu(menu, gate, "Default Gate %");
-  appendSubmenu(menu, display, "Display Mode");
-  appendSeparator(menu);
-  appendItem(menu, kMenuCopyFillEight, "Copy+Fill 1-8");
-  appendItem(menu, kMenuCopyFillSixteen, "Copy+Fill 1-16");
-  appendSeparator(menu);
-  appendItem(menu, kMenuClear, "Clear Pattern");
-  appendItem(menu, kMenuRandomA, "Randomise Pattern A");
-  appendItem(menu, kMenuRandomB, "Randomise Pattern B");
-  appendSeparator(menu);
-  appendItem(menu, kMenuFlipRows, "Flip Pattern Rows");
-  appendItem(menu, kMenuFlipTable, "Flip Pattern Table");
-  appendItem(menu, kMenuShiftLeft, "Left Shift Pattern Rows");
-  appendItem(menu, kMenuShiftRight, "Right Shift Pattern Rows");
-  appendItem(menu, kMenuJiggle, "JIGGLE Pattern Rows");
-  appendSeparator(menu);
-  appendItem(menu, kMenuClose, "Close");
+  for (const Entry& e : entries) {
+    if (e.kind == kSubmenu) {
+      appendSubmenu(menu, submenus[e.id], e.text);
+    } else if (e.kind == kSeparator) {
+      appendSeparator(menu);
+    } else {
+      appendItem(menu, e.id, e.text);
+    }
+  }
   return menu;
 }
 

@@ -86,11 +86,16 @@ class Editor : public testing::Test {
     x = static_cast<int>((column + 0.5f) * cw);
     y = static_cast<int>(13 + (row + 0.5f) * rh);
   }
-  static void click(Instance& m, int row, int column) {
+  // Moves to the cell and presses the button there; the point it pressed.
+  static std::pair<int, int> press(Instance& m, int row, int column) {
     int x, y;
     pointAt(m, row, column, x, y);
     m.mouseMove(x, y);
     m.mouseDown(x, y);
+    return {x, y};
+  }
+  static void click(Instance& m, int row, int column) {
+    const auto [x, y] = press(m, row, column);
     m.mouseUp(x, y);
   }
 
@@ -211,10 +216,7 @@ TEST_F(Editor, RepaintRequestsAreCoalescedUntilThePaint) {
 
 TEST_F(Editor, ClickCreatesANoteAndDragChangesVelocityAndGate) {
   Instance& m = openEditor();
-  int x, y;
-  pointAt(m, 3, 5, x, y);
-  m.mouseMove(x, y);
-  m.mouseDown(x, y);
+  const auto [x, y] = press(m, 3, 5);
   EXPECT_EQ(cellOf(m.guiText(0), 3, 5), std::make_pair(76, 26));
   EXPECT_EQ(host.mouseCapture(), &m);
 
@@ -244,10 +246,7 @@ TEST_F(Editor, ClickCreatesANoteAndDragChangesVelocityAndGate) {
 
 TEST_F(Editor, AMouseUpAfterALostCaptureEndsTheDrag) {
   Instance& m = openEditor();
-  int x, y;
-  pointAt(m, 0, 0, x, y);
-  m.mouseMove(x, y);
-  m.mouseDown(x, y);
+  const auto [x, y] = press(m, 0, 0);
   m.setHandler(Side::Gui, GR_MOUSE_CAPTURED, [](Instance&, const testhost::Request&) { return 0; });
   m.mouseUp(x, y);
   m.clearHandlers();
@@ -282,10 +281,7 @@ TEST_F(Editor, HoverAtOrBeyondThePanelEdgeAndOnTinyPanelsHasNoCell) {
 
 TEST_F(Editor, APositionMessageForAnotherPatternEndsTheDrag) {
   Instance& m = openEditor();
-  int x, y;
-  pointAt(m, 1, 1, x, y);
-  m.mouseMove(x, y);
-  m.mouseDown(x, y);
+  const auto [x, y] = press(m, 1, 1);
   m.guiCommand(GC_DSP_MESSAGE, 0, positionMessage(2, 0xFF));
   m.mouseMove(x, y - 40);
   EXPECT_EQ(cellOf(m.guiText(0), 1, 1), std::make_pair(76, 26));
@@ -633,6 +629,28 @@ TEST_F(EditorPaint, TheDraggedCellIsDrawnLastTowardsOpaqueShading) {
   EXPECT_EQ(fills[3], (Fill{{0, 12, 33, 24}, {0xFF7F0000u, 0xFF550000u}}));
 }
 #endif
+
+// ---- several editors in one process ----
+
+TEST_F(Editor, SeveralEditorsKeepTheirOwnPatternsWhicheverSideCloses) {
+  Instance& a = openEditor("a");
+  Instance& b = openEditor("b");
+  click(a, 0, 0);
+  click(b, 1, 1);
+  EXPECT_EQ(a.guiText(0), patternText({{0, 0, 76, 26}}));
+  EXPECT_EQ(b.guiText(0), patternText({{1, 1, 76, 26}}));
+
+  for (const auto order : {testhost::CloseOrder::GuiFirst, testhost::CloseOrder::AudioFirst}) {
+    Instance& next = openEditor(order == testhost::CloseOrder::GuiFirst ? "c" : "d");
+    Instance& going = order == testhost::CloseOrder::GuiFirst ? a : b;
+    EXPECT_TRUE(host.close(going, order).faults.empty());
+    // The generator all panels share keeps running for the ones left.
+    next.setGuiFloat(kGenRandomPattern, 1.0f);
+    EXPECT_NE(next.guiText(0), patternText());
+    click(next, 11, 31);
+    EXPECT_NE(cellOf(next.guiText(0), 11, 31).first, 0);
+  }
+}
 
 // ---- an edit reaches the audio side and plays ----
 
