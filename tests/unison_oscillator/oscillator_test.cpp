@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
+#include "dsp/wavetables.h"
 #include "osc_fixture.h"
 #include "spectrum.h"
 
@@ -414,6 +416,27 @@ TEST_F(Oscillator, DriftMovesThePitchWithinItsDepth) {
   EXPECT_NEAR(zeroCrossingHz(x, kRate), 440.0 * 1.001, 0.002);
 }
 
+TEST_F(Oscillator, DriftFollowsTheLibrarySequenceBlockByBlock) {
+  // Drift Rate 1/100 s is shorter than a 1024-sample block: a new target
+  // every block, reached within it. Depth 10 V scales the sequence by 1.
+  host.setBlockSize(1024);
+  Instance& m = host.addOpen(library, "osc");
+  m.setInt(kUnison, 1);
+  m.setInt(kWaveform1, kSine);
+  m.setAudio(kDetune, 0.0f);
+  m.setInt(kDriftRate, 0);
+  m.setAudio(kDriftDepth, 1.0f);
+  m.setInt(kActive, 1);
+  m.announceInputs();
+  const std::vector<float> x = record(m, kOut1, 6 * 1024);
+  uint32_t state = dsp::kDriftSeed;
+  for (int block = 0; block < 6; ++block) {
+    const double expected = 440.0 * (1.0 + dsp::driftRandom(state));
+    const std::vector<float> one(x.begin() + block * 1024, x.begin() + (block + 1) * 1024);
+    EXPECT_NEAR(zeroCrossingHz(one, kRate) / expected, 1.0, 2e-5) << "block " << block;
+  }
+}
+
 TEST_F(Oscillator, DriftKeepsGoingAcrossTheClockWrap) {
   // Drift targets every 441 samples (1/100 s); the target drawn at -446 is
   // due at -5, which no block start before the wrap reaches.
@@ -430,6 +453,34 @@ TEST_F(Oscillator, DriftKeepsGoingAcrossTheClockWrap) {
   }
   EXPECT_GT(highest / lowest, 1.001);  // still drifting
   EXPECT_LT(highest / lowest, 1.07);   // within +-3 % of the pitch
+}
+
+// A patch that exercises every table kind, pulse widths, drift, detune,
+// stretch and High sync, hashed to the bit: the .so and the .dll must give
+// the same value.
+TEST_F(Oscillator, OutputsAreTheSameBitsInEveryBuild) {
+  Instance& m = host.addOpen(library, "osc");
+  m.setInt(kUnison, 7);
+  for (int v = 0; v < kVoices; ++v) m.setInt(kWaveform1 + v, 3 * v);  // 0, 3, ..., 18
+  for (int v = 0; v < kVoices; ++v) m.setInt(kHarmonics1 + v, 40 * v);
+  m.setAudio(kPitch, [](int clock) { return 0.4f + 0.1f * static_cast<float>(clock % 5000) / 5000; });
+  m.setAudio(kSync, [](int clock) { return clock % 777 < 300 ? -0.3f : 0.7f; });
+  m.setAudio(kDriftDepth, 0.5f);
+  m.setAudio(kStretch, 0.37f);
+  for (int v = 0; v < kVoices; ++v) m.setAudio(kPulseWidth1 + v, 0.1f * v + 0.05f);
+  m.setInt(kDriftRate, 1);
+  m.setInt(kActive, 1);
+  m.announceInputs(PS_STREAMING);
+  m.setRecording(true);
+  host.run(20000);
+  uint32_t hash = 2166136261u;
+  for (int v = 0; v < kVoices; ++v)
+    for (float x : *m.recorded(kOut1 + v)) {
+      uint32_t bits;
+      std::memcpy(&bits, &x, sizeof bits);
+      hash = (hash ^ bits) * 16777619u;
+    }
+  EXPECT_EQ(hash, 1490005498u);
 }
 
 // Every audio input, held at each value a wire may carry, streaming and
