@@ -4,6 +4,14 @@
 // stereo or stereo mixed to one channel. Forty members, one body: source,
 // cell type and LoFi factor are template parameters, so the inner loops
 // decide nothing per sample.
+//
+// Sums are exact for integer sources (a double holds them) and formed at
+// extended precision (the x87 64-bit significand) for float sources; each
+// product is rounded once. At LoFi 1, where most loads are, SSE2 lanes do
+// the work four or eight samples at a time and hand every block whose
+// result they cannot vouch for (a product on a rounding tie, a float sum
+// a double does not hold exactly) back to the scalar loop, so each cell is
+// the same bits either way.
 
 #include <emmintrin.h>
 
@@ -18,6 +26,11 @@
 
 namespace wav {
 
+// Extended precision: the x87 unit's 64-bit significand, the same in both
+// 32-bit builds.
+using Extended = long double;
+static_assert(LDBL_MANT_DIG == 64, "extended precision is the x87 64-bit significand");
+
 // ---- sources: how one sample is taken from the file, and its scales ----
 
 struct Pcm16 {
@@ -30,6 +43,11 @@ struct Pcm16 {
     int16_t v;
     std::memcpy(&v, p, sizeof v);
     return v;
+  }
+  // Four samples as 32-bit lanes.
+  static __m128i lanes(const uint8_t* p) {
+    const __m128i x = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+    return _mm_srai_epi32(_mm_unpacklo_epi16(x, x), 16);
   }
 };
 
@@ -47,6 +65,14 @@ struct Pcm24 {
     std::memcpy(&w, p, sizeof w);
     return static_cast<int32_t>(w << 8);
   }
+  // Four samples (12 bytes; 16 are loaded) as 32-bit lanes, each the
+  // value x 256 as decode gives it.
+  static __m128i lanes(const uint8_t* p) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i s01 = _mm_unpacklo_epi32(x, _mm_srli_si128(x, 3));
+    const __m128i s23 = _mm_unpacklo_epi32(_mm_srli_si128(x, 6), _mm_srli_si128(x, 9));
+    return _mm_slli_epi32(_mm_unpacklo_epi64(s01, s23), 8);
+  }
 };
 
 struct Pcm32 {
@@ -59,6 +85,9 @@ struct Pcm32 {
     int32_t v;
     std::memcpy(&v, p, sizeof v);
     return v;
+  }
+  static __m128i lanes(const uint8_t* p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
   }
 };
 
@@ -73,6 +102,35 @@ struct Float32 {
     std::memcpy(&v, p, sizeof v);
     return v;
   }
+  static __m128 lanes(const uint8_t* p) { return _mm_loadu_ps(reinterpret_cast<const float*>(p)); }
+};
+
+// ---- the thread's rounding modes ----
+
+// The conversions assume round-to-nearest, no flush-to-zero and, for the
+// extended sums, the x87 unit at its full 64-bit significand; a host may
+// leave other modes set on the thread that runs a load (Windows starts
+// threads at 53 bits).
+class NearestRounding {
+ public:
+  NearestRounding() : saved_mxcsr_(_mm_getcsr()) {
+    _mm_setcsr(kDefaultMxcsr);
+    __asm__ volatile("fnstcw %0" : "=m"(saved_x87_) : : "memory");
+    const uint16_t extended = kExtendedX87;
+    __asm__ volatile("fldcw %0" : : "m"(extended) : "memory");
+  }
+  ~NearestRounding() {
+    __asm__ volatile("fldcw %0" : : "m"(saved_x87_) : "memory");
+    _mm_setcsr(saved_mxcsr_);
+  }
+  NearestRounding(const NearestRounding&) = delete;
+  NearestRounding& operator=(const NearestRounding&) = delete;
+
+ private:
+  static constexpr unsigned kDefaultMxcsr = 0x1F80;   // all exceptions masked, nearest
+  static constexpr uint16_t kExtendedX87 = 0x037F;    // masked, 64-bit significand, nearest
+  unsigned saved_mxcsr_;
+  uint16_t saved_x87_;
 };
 
 // ---- rounding ----
@@ -82,15 +140,17 @@ struct Float32 {
 constexpr uint32_t kFloatDroppedBits = 0x1FFFFFFF;
 constexpr uint32_t kFloatHalfway = 0x10000000;
 
-// The rounding error of p = a * b, exactly (Dekker's product; SSE doubles).
-inline double productError(double a, double b, double p) {
-  constexpr double kSplit = 134217729.0;  // 2^27 + 1
-  double t = kSplit * a;
-  const double a_hi = t - (t - a);
-  const double a_lo = a - a_hi;
+// The rounding error of p = a * b, exactly (Dekker's product). Split is
+// 2^(t/2) + 1 for a significand of t bits.
+template <class T>
+inline T productError(T a, T b, T p) {
+  constexpr T kSplit = std::is_same_v<T, double> ? T(134217729.0) : T(4294967297.0L);
+  T t = kSplit * a;
+  const T a_hi = t - (t - a);
+  const T a_lo = a - a_hi;
   t = kSplit * b;
-  const double b_hi = t - (t - b);
-  const double b_lo = b - b_hi;
+  const T b_hi = t - (t - b);
+  const T b_lo = b - b_hi;
   return ((a_hi * b_hi - p) + a_hi * b_lo + a_lo * b_hi) + a_lo * b_lo;
 }
 
@@ -107,9 +167,8 @@ inline double stepOffTie(double a, double b, double p) {
   return p;
 }
 
-// a * b rounded once to float, as if formed at extended precision: a
-// double product that lands exactly halfway between two floats would
-// otherwise round twice.
+// a * b rounded once to float: a double product that lands exactly halfway
+// between two floats would otherwise round twice.
 inline float roundProductToFloat(double a, double b) {
   double p = a * b;
   const auto low = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_castpd_si128(_mm_set_sd(p))));
@@ -131,30 +190,121 @@ inline int16_t roundProductToInt16(double a, double b) {
   return static_cast<int16_t>(_mm_cvtsd_si32(_mm_set_sd(p)));
 }
 
-// The conversions assume round-to-nearest and no flush-to-zero; a host may
-// leave other modes set on the thread that runs a load.
-class NearestRounding {
+// v rounded to the nearest integer by the x87 unit (ties to even under
+// NearestRounding); v must lie within the int32 range.
+inline int32_t roundExtended(Extended v) {
+  int32_t r;
+  __asm__("fistpl %0" : "=m"(r) : "t"(v) : "st");
+  return r;
+}
+
+// a * b rounded once to the nearest integer (ties to even), saturated; NaN
+// gives 0. An extended product on a tie is checked against the exact one.
+inline int16_t roundExtendedProductToInt16(Extended a, Extended b) {
+  const Extended p = a * b;
+  if (!(p == p)) return 0;
+  if (p > 32767.0L) return 32767;
+  if (p < -32768.0L) return -32768;
+  int32_t r = roundExtended(p);
+  const Extended fraction = p - r;
+  if (fraction == 0.5L || fraction == -0.5L) [[unlikely]] {
+    const Extended error = productError(a, b, p);
+    if (fraction > 0 && error > 0) ++r;
+    if (fraction < 0 && error < 0) --r;
+  }
+  return static_cast<int16_t>(r);
+}
+
+// ---- normalising ----
+
+// Each cell times normal_peak x level / peak, at extended precision and
+// rounded once. Multiplying by the factor normal_peak / peak x level, as
+// the loader once did, leaves the loudest cell a step off its target for
+// some peaks even at 64 bits (32766 / 151 x 0.25 x 151 falls short of
+// 8191.5); so a product that lands near a rounding point is formed again
+// the exact way, the cell times normal_peak x level first (exact for both
+// cell types at the listed levels) and the division last. The loudest
+// cell thus comes out at exactly normal_peak x level, ties to even.
+class Normaliser {
  public:
-  NearestRounding() : saved_(_mm_getcsr()) { _mm_setcsr(kDefaultMxcsr); }
-  ~NearestRounding() { _mm_setcsr(saved_); }
-  NearestRounding(const NearestRounding&) = delete;
-  NearestRounding& operator=(const NearestRounding&) = delete;
+  Normaliser(float normal_peak, float level, double peak)
+      : numerator_(Extended{normal_peak} * level), peak_(peak), factor_(numerator_ / peak_) {}
+
+  int16_t operator()(int16_t cell) const {
+    const Extended x = cell * factor_;
+    if (x > 32767.0L) return 32767;
+    if (x < -32768.0L) return -32768;
+    const int32_t r = roundExtended(x);
+    if (!nearTie(x - r)) return static_cast<int16_t>(r);
+    return exactInt16(cell);
+  }
+
+  float operator()(float cell) const {
+    const Extended x = cell * factor_;
+    if (!nearFloatTie(x)) return static_cast<float>(x);
+    return static_cast<float>(cell * numerator_ / peak_);
+  }
 
  private:
-  static constexpr unsigned kDefaultMxcsr = 0x1F80;  // all exceptions masked, nearest
-  unsigned saved_;
+  // The factor's product is within a few units of the 64th bit of the
+  // exact one; closer than this to a rounding point, it cannot tell.
+  static constexpr Extended kDoubt = 1.0L / (1LL << 30);
+  static constexpr uint64_t kFloatDroppedMask = (uint64_t{1} << 40) - 1;  // 64 - 24 bits
+  static constexpr uint64_t kFloatHalfwayBits = uint64_t{1} << 39;
+  static constexpr uint64_t kFloatDoubtBits = 1 << 12;
+
+  static bool nearTie(Extended gap) {
+    const Extended off = (gap < 0 ? -gap : gap) - 0.5L;
+    return off > -kDoubt && off < kDoubt;
+  }
+
+  static bool nearFloatTie(Extended x) {
+    const Extended magnitude = x < 0 ? -x : x;
+    if (magnitude < Extended{FLT_MIN}) return magnitude != 0;  // fewer bits below FLT_MIN
+    uint64_t significand;
+    std::memcpy(&significand, &x, sizeof significand);
+    const uint64_t dropped = significand & kFloatDroppedMask;
+    const uint64_t gap = dropped > kFloatHalfwayBits ? dropped - kFloatHalfwayBits : kFloatHalfwayBits - dropped;
+    return gap < kFloatDoubtBits;
+  }
+
+  int16_t exactInt16(int16_t cell) const {
+    const Extended n = cell * numerator_;  // exact: 16 + 15 + 24 bits
+    const Extended q = n / peak_;
+    int32_t r = roundExtended(q);
+    const Extended gap = q - r;
+    if (gap == 0.5L || gap == -0.5L) {
+      // Which side of the tie the exact quotient lies: the sign of the
+      // remainder n - q x peak, formed exactly.
+      const Extended p = q * peak_;
+      const Extended remainder = (n - p) - productError(q, peak_, p);
+      if (gap > 0 && remainder > 0) ++r;
+      if (gap < 0 && remainder < 0) --r;
+    }
+    return static_cast<int16_t>(r > 32767 ? 32767 : r < -32768 ? -32768 : r);
+  }
+
+  Extended numerator_;
+  Extended peak_;
+  Extended factor_;
 };
 
 // ---- one cell ----
 
-// NaN and infinity never become the peak.
-inline void trackPeak(double& peak, double product) {
-  const double magnitude = std::fabs(product);
-  if (magnitude > peak && magnitude <= DBL_MAX) peak = magnitude;
+// Float sources sum several values at extended precision; one value, and
+// any integer sum, is exact in a double.
+template <class Source, int kValues>
+using SumOf = std::conditional_t<Source::kIsFloat && (kValues > 1), Extended, double>;
+
+// The largest finite |sum| seen; NaN and infinity never become the peak.
+template <class Sum>
+inline void trackPeak(Sum& peak, Sum sum) {
+  const Sum magnitude = sum < 0 ? -sum : sum;
+  if (magnitude > peak && magnitude <= Sum(DBL_MAX)) peak = magnitude;
 }
 
-template <class Source>
-inline void storeCell(float& cell, double sum, double scale) {
+template <class Source, class Sum>
+inline void storeCell(float& cell, Sum sum, Sum scale) {
   if constexpr (Source::kIsFloat) {
     // The scale is a power of two: the product is exact, one rounding.
     const float v = static_cast<float>(sum * scale);
@@ -164,14 +314,16 @@ inline void storeCell(float& cell, double sum, double scale) {
   }
 }
 
-template <class Source>
-inline void storeCell(int16_t& cell, double sum, double scale) {
-  if constexpr (Source::kIsFloat) {
-    cell = roundProductToInt16(sum, scale);
-  } else {
+template <class Source, class Sum>
+inline void storeCell(int16_t& cell, Sum sum, Sum scale) {
+  if constexpr (!Source::kIsFloat) {
     // Integer sums times these scales are exact in a double and stay
     // within -32768..32767: a single rounding, no saturation needed.
     cell = static_cast<int16_t>(_mm_cvtsd_si32(_mm_set_sd(sum * scale)));
+  } else if constexpr (std::is_same_v<Sum, double>) {
+    cell = roundProductToInt16(sum, scale);
+  } else {
+    cell = roundExtendedProductToInt16(sum, scale);
   }
 }
 
@@ -185,37 +337,241 @@ constexpr double groupScale() {
   return base / kLoFi / (kLayout == Layout::kMixed ? 2 : 1);  // powers of two: exact
 }
 
-// Converts whole groups of kLoFi frames. Sums run in file order and are
-// exact for integer sources; the first sample starts the sum so that a
-// plain copy keeps -0.0.
-template <class Source, class Cell, int kLoFi, Layout kLayout, bool kTrackPeak>
-void convertGroups(const uint8_t* in, uint32_t groups, Cell* left, Cell* right, double& peak) {
+template <int kLoFi, Layout kLayout>
+constexpr int kValuesPerCell = kLayout == Layout::kMixed ? 2 * kLoFi : kLoFi;
+
+// Converts whole groups of kLoFi frames, one at a time. Sums run in file
+// order; the first sample starts the sum so that a plain copy keeps -0.0.
+template <class Source, class Cell, int kLoFi, Layout kLayout, bool kTrackPeak, class Sum>
+void convertGroups(const uint8_t* in, uint32_t groups, Cell* left, Cell* right, Sum& peak) {
   constexpr uint32_t kBytes = Source::kBytes;
-  constexpr double kScale = groupScale<Source, Cell, kLoFi, kLayout>();
+  constexpr Sum kScale = groupScale<Source, Cell, kLoFi, kLayout>();
   for (uint32_t g = 0; g < groups; ++g) {
     if constexpr (kLayout == Layout::kPlanar) {
-      double l = Source::decode(in);
-      double r = Source::decode(in + kBytes);
+      Sum l = Source::decode(in);
+      Sum r = Source::decode(in + kBytes);
       for (int i = 1; i < kLoFi; ++i) {
         l += Source::decode(in + 2 * i * kBytes);
         r += Source::decode(in + (2 * i + 1) * kBytes);
       }
       in += 2 * kLoFi * kBytes;
       if constexpr (kTrackPeak) {
-        trackPeak(peak, l * kScale);
-        trackPeak(peak, r * kScale);
+        trackPeak(peak, l);
+        trackPeak(peak, r);
       }
       storeCell<Source>(left[g], l, kScale);
       storeCell<Source>(right[g], r, kScale);
     } else {
-      constexpr int kValues = kLayout == Layout::kMono ? kLoFi : 2 * kLoFi;
-      double sum = Source::decode(in);
+      constexpr int kValues = kValuesPerCell<kLoFi, kLayout>;
+      Sum sum = Source::decode(in);
       for (int i = 1; i < kValues; ++i) sum += Source::decode(in + i * kBytes);
       in += kValues * kBytes;
-      if constexpr (kTrackPeak) trackPeak(peak, sum * kScale);
+      if constexpr (kTrackPeak) trackPeak(peak, sum);
       storeCell<Source>(left[g], sum, kScale);
     }
   }
+}
+
+// ---- SSE2 lanes at LoFi 1 ----
+
+// Products whose double lies exactly halfway between two floats: the block
+// goes the scalar way, which rounds them once.
+inline __m128i floatTies(__m128d p) {
+  const __m128i low = _mm_and_si128(_mm_castpd_si128(p), _mm_set_epi32(0, kFloatDroppedBits, 0, kFloatDroppedBits));
+  return _mm_cmpeq_epi32(low, _mm_set_epi32(1, kFloatHalfway, 1, kFloatHalfway));
+}
+
+// Two pairs of double products as four floats.
+inline __m128 toFloats(__m128d p0, __m128d p1, __m128i& doubtful) {
+  doubtful = _mm_or_si128(doubtful, _mm_or_si128(floatTies(p0), floatTies(p1)));
+  return _mm_movelh_ps(_mm_cvtpd_ps(p0), _mm_cvtpd_ps(p1));
+}
+
+inline __m128d lowDoubles(__m128i v) { return _mm_cvtepi32_pd(v); }
+inline __m128d highDoubles(__m128i v) { return _mm_cvtepi32_pd(_mm_srli_si128(v, 8)); }
+inline __m128d lowDoubles(__m128 v) { return _mm_cvtps_pd(v); }
+inline __m128d highDoubles(__m128 v) { return _mm_cvtps_pd(_mm_movehl_ps(v, v)); }
+
+// a + b in doubles, and whether the double missed the exact sum (or met a
+// NaN or an infinity): then only the extended scalar sum will do.
+inline __m128d exactSum(__m128d a, __m128d b, __m128i& doubtful) {
+  const __m128d s = _mm_add_pd(a, b);
+  const __m128d bv = _mm_sub_pd(s, a);
+  const __m128d error = _mm_add_pd(_mm_sub_pd(a, _mm_sub_pd(s, bv)), _mm_sub_pd(b, bv));
+  doubtful = _mm_or_si128(doubtful, _mm_castpd_si128(_mm_cmpneq_pd(error, _mm_setzero_pd())));
+  return s;
+}
+
+// Four values as 32-bit integers of the nearest products, clamped so that
+// a saturating pack gives the 16-bit cell.
+inline __m128i nearestInts(__m128d p0, __m128d p1) {
+  const __m128d lo = _mm_set1_pd(-40000.0), hi = _mm_set1_pd(40000.0);
+  p0 = _mm_min_pd(_mm_max_pd(p0, lo), hi);
+  p1 = _mm_min_pd(_mm_max_pd(p1, lo), hi);
+  return _mm_unpacklo_epi64(_mm_cvtpd_epi32(p0), _mm_cvtpd_epi32(p1));
+}
+
+// Like nearestInts, for products that are not exact: a double on an
+// integer tie may have come from either side of it.
+inline __m128i nearestIntsOffTies(__m128d p0, __m128d p1, __m128i& doubtful) {
+  const __m128i r = nearestInts(p0, p1);
+  const __m128d half = _mm_set1_pd(0.5);
+  const auto tie = [&half](__m128d p, __m128i ints) {
+    const __m128d gap = _mm_sub_pd(p, _mm_cvtepi32_pd(ints));
+    const __m128d magnitude = _mm_max_pd(gap, _mm_sub_pd(_mm_setzero_pd(), gap));
+    return _mm_castpd_si128(_mm_cmpeq_pd(magnitude, half));
+  };
+  doubtful = _mm_or_si128(doubtful, _mm_or_si128(tie(p0, r), tie(p1, _mm_srli_si128(r, 8))));
+  return r;
+}
+
+// NaN lanes as +0.0, every other bit pattern kept.
+inline __m128 nanToZero(__m128 v) { return _mm_and_ps(v, _mm_cmpord_ps(v, v)); }
+inline __m128d nanToZero(__m128d v) { return _mm_and_pd(v, _mm_cmpord_pd(v, v)); }
+
+// Lanes of one source for one layout: frames() gives the left (or mono,
+// or mixed) values and the right values of four frames.
+template <class Source, Layout kLayout>
+struct FrameLanes {
+  static constexpr uint32_t kBytes = Source::kBytes;
+  using Vec = decltype(Source::lanes(nullptr));
+  static constexpr uint32_t kFrameBytes = (kLayout == Layout::kMono ? 1 : 2) * kBytes;
+
+  // Four consecutive samples (mono), or the two channels of four frames.
+  static void frames(const uint8_t* in, Vec& first, Vec& second) {
+    if constexpr (kLayout == Layout::kMono) {
+      first = Source::lanes(in);
+    } else {
+      const Vec a = Source::lanes(in);               // L0 R0 L1 R1
+      const Vec b = Source::lanes(in + 4 * kBytes);  // L2 R2 L3 R3
+      if constexpr (Source::kIsFloat) {
+        first = _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
+        second = _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1));
+      } else {
+        const __m128 fa = _mm_castsi128_ps(a), fb = _mm_castsi128_ps(b);
+        first = _mm_castps_si128(_mm_shuffle_ps(fa, fb, _MM_SHUFFLE(2, 0, 2, 0)));
+        second = _mm_castps_si128(_mm_shuffle_ps(fa, fb, _MM_SHUFFLE(3, 1, 3, 1)));
+      }
+    }
+  }
+};
+
+// Four cells of one channel from its values (mono, planar) or from both
+// channels' values (mixed), as the scalar storeCell would store them.
+template <class Source, class Cell, Layout kLayout>
+struct CellLanes;
+
+template <class Source, Layout kLayout>
+struct CellLanes<Source, float, kLayout> {
+  static constexpr double kScale = groupScale<Source, float, 1, kLayout>();
+  template <class Vec>
+  static __m128 cells(Vec v, __m128i& doubtful) {
+    if constexpr (Source::kIsFloat) {
+      return nanToZero(v);  // a copy
+    } else {
+      const __m128d k = _mm_set1_pd(kScale);
+      return toFloats(_mm_mul_pd(lowDoubles(v), k), _mm_mul_pd(highDoubles(v), k), doubtful);
+    }
+  }
+  template <class Vec>
+  static __m128 mixed(Vec l, Vec r, __m128i& doubtful) {
+    const __m128d k = _mm_set1_pd(kScale);
+    const __m128d s0 = exactSum(lowDoubles(l), lowDoubles(r), doubtful);
+    const __m128d s1 = exactSum(highDoubles(l), highDoubles(r), doubtful);
+    return toFloats(_mm_mul_pd(s0, k), _mm_mul_pd(s1, k), doubtful);
+  }
+  static void store(float* out, __m128 v) { _mm_storeu_ps(out, v); }
+};
+
+template <class Source, Layout kLayout>
+struct CellLanes<Source, int16_t, kLayout> {
+  static constexpr double kScale = groupScale<Source, int16_t, 1, kLayout>();
+  // 32-bit lanes, packed to 16 bits two at a time by the caller.
+  template <class Vec>
+  static __m128i cells(Vec v, __m128i&) {
+    if constexpr (std::is_same_v<Source, Pcm16>) {
+      return v;  // a copy
+    } else {
+      const __m128d k = _mm_set1_pd(kScale);
+      __m128d p0 = _mm_mul_pd(lowDoubles(v), k), p1 = _mm_mul_pd(highDoubles(v), k);
+      if constexpr (Source::kIsFloat) {
+        p0 = nanToZero(p0);
+        p1 = nanToZero(p1);
+      }
+      return nearestInts(p0, p1);  // exact products: one rounding
+    }
+  }
+  template <class Vec>
+  static __m128i mixed(Vec l, Vec r, __m128i& doubtful) {
+    if constexpr (std::is_same_v<Source, Pcm16>) {
+      // (l + r) / 2 to nearest, ties to even, in integers.
+      const __m128i s = _mm_add_epi32(l, r);
+      const __m128i q = _mm_srai_epi32(s, 1);
+      return _mm_add_epi32(q, _mm_and_si128(_mm_and_si128(s, q), _mm_set1_epi32(1)));
+    } else {
+      const __m128d k = _mm_set1_pd(kScale);
+      if constexpr (Source::kIsFloat) {
+        const __m128d s0 = exactSum(lowDoubles(l), lowDoubles(r), doubtful);
+        const __m128d s1 = exactSum(highDoubles(l), highDoubles(r), doubtful);
+        return nearestIntsOffTies(_mm_mul_pd(s0, k), _mm_mul_pd(s1, k), doubtful);
+      } else {
+        const __m128d s0 = _mm_add_pd(lowDoubles(l), lowDoubles(r));
+        const __m128d s1 = _mm_add_pd(highDoubles(l), highDoubles(r));
+        return nearestInts(_mm_mul_pd(s0, k), _mm_mul_pd(s1, k));
+      }
+    }
+  }
+};
+
+// Converts blocks of eight groups at LoFi 1 and returns how many groups it
+// did; the scalar loop does the rest and every block in doubt.
+template <class Source, class Cell, Layout kLayout>
+uint32_t convertLanes(const uint8_t* in, uint32_t groups, Cell* left, Cell* right) {
+  constexpr uint32_t kBlock = 8;
+  using Frames = FrameLanes<Source, kLayout>;
+  using Lanes = CellLanes<Source, Cell, kLayout>;
+  constexpr uint32_t kHalfBytes = 4 * Frames::kFrameBytes;
+  if constexpr (std::is_same_v<Source, Pcm16> && std::is_same_v<Cell, int16_t> &&
+                kLayout == Layout::kMono) {
+    std::memcpy(left, in, groups * sizeof(int16_t));  // a copy
+    return groups;
+  }
+  const uint32_t blocks = groups / kBlock;
+  for (uint32_t b = 0; b < blocks; ++b, in += 2 * kHalfBytes, left += kBlock, right += kBlock) {
+    typename Frames::Vec a0, a1, b0, b1;
+    Frames::frames(in, a0, a1);
+    Frames::frames(in + kHalfBytes, b0, b1);
+    __m128i doubtful = _mm_setzero_si128();
+    if constexpr (std::is_same_v<Cell, float>) {
+      if constexpr (kLayout == Layout::kMixed) {
+        Lanes::store(left, Lanes::mixed(a0, a1, doubtful));
+        Lanes::store(left + 4, Lanes::mixed(b0, b1, doubtful));
+      } else {
+        Lanes::store(left, Lanes::cells(a0, doubtful));
+        Lanes::store(left + 4, Lanes::cells(b0, doubtful));
+        if constexpr (kLayout == Layout::kPlanar) {
+          Lanes::store(right, Lanes::cells(a1, doubtful));
+          Lanes::store(right + 4, Lanes::cells(b1, doubtful));
+        }
+      }
+    } else {
+      const auto store = [](int16_t* out, __m128i lo, __m128i hi) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packs_epi32(lo, hi));
+      };
+      if constexpr (kLayout == Layout::kMixed) {
+        store(left, Lanes::mixed(a0, a1, doubtful), Lanes::mixed(b0, b1, doubtful));
+      } else {
+        store(left, Lanes::cells(a0, doubtful), Lanes::cells(b0, doubtful));
+        if constexpr (kLayout == Layout::kPlanar)
+          store(right, Lanes::cells(a1, doubtful), Lanes::cells(b1, doubtful));
+      }
+    }
+    if (_mm_movemask_epi8(doubtful) != 0) [[unlikely]] {
+      SumOf<Source, kValuesPerCell<1, kLayout>> unused = 0;
+      convertGroups<Source, Cell, 1, kLayout, false>(in, kBlock, left, right, unused);
+    }
+  }
+  return blocks * kBlock;
 }
 
 // Reads the data in pieces through the read buffer and converts each piece
@@ -227,6 +583,7 @@ void convertData(WavLoadState& s) {
   constexpr uint32_t kGroupBytes = kLoFi * kChannels * Source::kBytes;
   static_assert(Source::kPieceBytes % kGroupBytes == 0, "only the last piece may end inside a group");
   static_assert(kGroupBytes <= kReadSpareBytes, "the spare tail holds the rest of a partial group");
+  using Sum = SumOf<Source, kValuesPerCell<kLoFi, kLayout>>;
 
   Cell* const cells = static_cast<Cell*>(s.output);
   const uint32_t right = kLayout == Layout::kPlanar ? static_cast<uint32_t>(s.right_offset) : 0;
@@ -239,7 +596,7 @@ void convertData(WavLoadState& s) {
 
   uint32_t remaining = s.data_bytes;
   uint32_t done = 0;
-  double peak = 0.0;
+  Sum peak = 0;
   while (remaining > 0 && done < room) {
     const uint32_t asked = remaining < Source::kPieceBytes ? remaining : Source::kPieceBytes;
     uint32_t got = platform::fileRead(s.file, s.read_buffer, asked);
@@ -251,14 +608,27 @@ void convertData(WavLoadState& s) {
     // The samples missing from a final partial group count as zero.
     std::memset(s.read_buffer + got, 0, groups * kGroupBytes - got);
     if (groups > room - done) groups = room - done;
-    convertGroups<Source, Cell, kLoFi, kLayout, kTrackPeak>(s.read_buffer, groups, cells + done,
-                                                            cells + right + done, peak);
+    uint32_t fast = 0;
+    if constexpr (kLoFi == 1 && !kTrackPeak)
+      fast = convertLanes<Source, Cell, kLayout>(s.read_buffer, groups, cells + done, cells + right + done);
+    convertGroups<Source, Cell, kLoFi, kLayout, kTrackPeak>(s.read_buffer + fast * kGroupBytes,
+                                                            groups - fast, cells + done + fast,
+                                                            cells + right + done + fast, peak);
     done += groups;
     if (got < asked) break;  // the file ended inside the declared data
   }
   s.cells_converted = done;
-  // The peak is held as a float32; the normalise factor is formed from that.
-  if constexpr (kTrackPeak) s.peak = static_cast<float>(peak);
+  // The peak is the largest product before its rounding, held as a
+  // float32; the normalise factor is formed from that. Rounding keeps
+  // order, so the largest sum's product is the largest product.
+  if constexpr (kTrackPeak) {
+    constexpr double kScale = groupScale<Source, Cell, kLoFi, kLayout>();
+    if constexpr (std::is_same_v<Sum, double>) {
+      s.peak = roundProductToFloat(peak, kScale);
+    } else {
+      s.peak = static_cast<float>(peak * Extended{kScale});
+    }
+  }
 }
 
 template <class Source, class Cell, int kLoFi, Layout kLayout>
@@ -275,6 +645,7 @@ void convertLayout(WavLoadState& s) {
 // leaves read_count, cells_converted and (when normalising) peak there.
 template <class Source, class Cell, int kLoFi>
 void convertSamples(WavLoadState& s) {
+  NearestRounding rounding;
   if (s.channels == 1) {
     convertLayout<Source, Cell, kLoFi, Layout::kMono>(s);
   } else if (s.stereo_mode != 0) {

@@ -59,19 +59,6 @@ void* bufferStart(void* cells, const ReaderForm& form) {
   return form.sample_header ? static_cast<uint8_t*>(cells) - kSampleHeaderBytes : cells;
 }
 
-template <class Cell>
-void normaliseCells(Cell* cells, uint32_t count, double factor) {
-  for (uint32_t i = 0; i < count; ++i) {
-    if constexpr (std::is_same_v<Cell, float>) {
-      cells[i] = roundProductToFloat(cells[i], factor);
-    } else {
-      // A cell may exceed the peak (rounded up, or saturated from a float
-      // beyond full scale), so the normalised cell saturates too.
-      cells[i] = roundProductToInt16(cells[i], factor);
-    }
-  }
-}
-
 // Loop points in cells, computed from the file's frames.
 struct LoopCells {
   int32_t sample_start;
@@ -298,8 +285,8 @@ class WavFileReader {
       for (uint32_t i = done; i < capacity; ++i) cells[i] = 0;
     }
     if (s_.normalise_level != 0.0f && s_.peak != 0.0) {
-      const double factor = double{normal_peak} / s_.peak * s_.normalise_level;
-      normaliseCells(cells, s_.sample_count, factor);
+      const Normaliser normalise(normal_peak, s_.normalise_level, s_.peak);
+      for (uint32_t i = 0; i < s_.sample_count; ++i) cells[i] = normalise(cells[i]);
     }
   }
 
@@ -319,7 +306,7 @@ class WavFileReader {
   void publish(SlotInfo* slot, bool int16_cells) {
     *buffer_cell_ = s_.output;
     slot->sample_data = s_.output;
-    slot->step = static_cast<float>(static_cast<double>(s_.file_rate) / s_.host_rate / s_.lofi);
+    slot->step = static_cast<float>(static_cast<Extended>(s_.file_rate) / s_.host_rate / s_.lofi);
     const int32_t frames = static_cast<int32_t>(s_.right_offset != 0 ? s_.sample_count / 2
                                                                      : s_.sample_count);
     slot->right_offset = s_.right_offset;

@@ -7,13 +7,32 @@
 
 namespace platform {
 
+namespace {
+
+bool isRegular(const struct stat& st) { return S_ISREG(st.st_mode); }
+
+}  // namespace
+
+// Only regular files: a FIFO would block the open (and then every read) on
+// whichever thread loads, possibly the audio thread; a device or a folder is
+// no sample. The path is looked at before the open so that no device is
+// opened at all, and the open itself never waits; the descriptor is checked
+// again in case the path changed in between.
 FileHandle fileOpen(const char* path, int mode) {
   if (!path) return kFileError;
+  struct stat st;
+  if (::stat(path, &st) != 0 || !isRegular(st)) return kFileError;
   int flags = O_RDONLY;
   if ((mode & 3) == kOpenWrite) flags = O_WRONLY;
   if ((mode & 3) == kOpenReadWrite) flags = O_RDWR;
-  const int fd = ::open(path, flags | O_CLOEXEC);
-  return fd < 0 ? kFileError : fd;
+  const int fd = ::open(path, flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return kFileError;
+  if (::fstat(fd, &st) != 0 || !isRegular(st)) {
+    ::close(fd);
+    return kFileError;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
 }
 
 unsigned fileRead(FileHandle file, void* buffer, unsigned count) {

@@ -4,9 +4,27 @@
 
 namespace platform {
 
+// Only files on disk, as _lopen opens them (shared for reading and writing):
+// a pipe, a console or a serial port named as a sample would block the
+// reads of whichever thread loads, possibly the audio thread, and a folder
+// is no sample. Folders are refused by their attributes before anything is
+// opened; the handle's type is checked after.
 FileHandle fileOpen(const char* path, int mode) {
   if (!path) return kFileError;
-  return static_cast<FileHandle>(_lopen(path, mode));
+  const DWORD attributes = GetFileAttributesA(path);
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return kFileError;
+  DWORD access = GENERIC_READ;
+  if ((mode & 3) == kOpenWrite) access = GENERIC_WRITE;
+  if ((mode & 3) == kOpenReadWrite) access = GENERIC_READ | GENERIC_WRITE;
+  const HANDLE file = CreateFileA(path, access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return kFileError;
+  if (GetFileType(file) != FILE_TYPE_DISK) {
+    CloseHandle(file);
+    return kFileError;
+  }
+  // An _lopen handle is a kernel file handle, as HFILE has always been in Win32.
+  return static_cast<FileHandle>(HandleToLong(file));
 }
 
 unsigned fileRead(FileHandle file, void* buffer, unsigned count) {

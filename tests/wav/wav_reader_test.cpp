@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -14,6 +15,10 @@
 
 #include "common/sample_options.h"
 #include "wav_test_support.h"
+
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -497,6 +502,35 @@ TEST(WavReader, MissingFileFails) {
                              &cell),
             -1);
   EXPECT_EQ(cell, nullptr);
+}
+
+// A FIFO or a folder named as the sample: the load fails at once (a FIFO
+// with no writer would otherwise hold the loading thread, perhaps the
+// audio thread, for good) and the slot's old sample goes as on any failure.
+TEST(WavReader, AFifoOrAFolderAsTheSampleFailsAtOnce) {
+  wav_test::TempFolder folder;
+  const std::string good = folder.file("good.wav");
+  ASSERT_TRUE(wav_fixture::writeFile(good, pcm16File(1, {1, 2, 3})));
+  std::vector<std::string> paths = {folder.file("")};
+  std::filesystem::create_directories(folder.file("folder.wav"));
+  paths.push_back(folder.file("folder.wav"));
+#if !defined(_WIN32)
+  const std::string fifo = folder.file("fifo.wav");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  paths.push_back(fifo);
+#endif
+  for (const std::string& path : paths) {
+    for (const wav::ReaderForm& form : {wav::kSampleBankForm, wav::kWaveformForm}) {
+      SCOPED_TRACE(path);
+      wav::ReadOptions options = bankOptions();
+      options.form = form;
+      void* cell = nullptr;
+      sample_bank::SlotInfo slot{};
+      ASSERT_EQ(wav::readWavFile(wav_test::sharedState(), good.c_str(), options, &slot, &cell), 0);
+      EXPECT_EQ(wav::readWavFile(wav_test::sharedState(), path.c_str(), options, &slot, &cell), -1);
+      EXPECT_EQ(cell, nullptr);  // the old sample was freed: ASan would report a leak
+    }
+  }
 }
 
 TEST(WavReader, SuccessfulLoadReplacesTheOldSample) {
