@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "testhost/callback.h"
+#include "testhost/clock.h"
 
 namespace testhost {
 namespace {
@@ -76,7 +77,7 @@ void Host::run(int samples) {
     // Creation order: an upstream instance made first has its outputs ready
     // before its downstream neighbour runs the same block.
     for (size_t k = 0; k < instances_.size(); ++k) instances_[k]->runBlock(block_start, length);
-    clock_ = block_start + length;
+    clock_ = clockAdd(block_start, length);
     now_ = clock_;
     samples -= length;
   }
@@ -146,11 +147,32 @@ std::vector<const Host::Wire*> Host::wiresTo(const Instance& to, int in_pin) con
 
 // ---- shared answers ----
 
-ModuleRecord* Host::leadRecord(const Library& library) const {
+void Host::setLead(const Library& library, std::string name) {
+  for (auto& l : leads_)
+    if (l.first->makeModuleEntry() == library.makeModuleEntry()) {
+      l.second = std::move(name);
+      return;
+    }
+  leads_.push_back({&library, std::move(name)});
+}
+
+Instance* Host::lead(const Library& library) {
+  // One library loaded twice is still one library: the entry tells.
+  auto same = [&](const Library& other) {
+    return other.makeModuleEntry() == library.makeModuleEntry();
+  };
+  for (const auto& l : leads_)
+    if (same(*l.first))
+      if (Instance* named = find(l.second); named && same(named->library()) && named->hasAudio())
+        return named;
   for (const auto& i : instances_)
-    if (i->library().makeModuleEntry() == library.makeModuleEntry() && i->audioRecord())
-      return i->audioRecord();
+    if (same(i->library()) && i->hasAudio()) return i.get();
   return nullptr;
+}
+
+ModuleRecord* Host::leadRecord(const Library& library) const {
+  Instance* i = const_cast<Host*>(this)->lead(library);
+  return i ? i->audioRecord() : nullptr;
 }
 
 void Host::setHandler(Side side, int opcode, RequestHandler handler) {

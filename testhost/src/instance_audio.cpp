@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "testhost/bound_value.h"
+#include "testhost/clock.h"
 #include "testhost/host.h"
 #include "testhost/instance.h"
 
@@ -63,7 +64,9 @@ bool Instance::sendStatus(int number, int status, int clock) {
 }
 
 bool Instance::sendMidi(int number, int clock, int message, int value2) {
-  if (number < 0 || number >= pinCount()) return false;
+  const DspPin* p = pin(number);
+  if (!p || number >= pinCount() || p->datatype != DT_MIDI_STREAM || p->direction != DR_INPUT)
+    return false;
   queueEvent({clock, EV_MIDI, message, value2, number, 0});
   return true;
 }
@@ -142,20 +145,22 @@ void Instance::forwardStatus(int out_pin, int status, int clock) {
 // ---- events and running ----
 
 void Instance::queueEvent(HostEvent event) {
-  auto at = std::upper_bound(
-      pending_.begin(), pending_.end(), event,
-      [](const HostEvent& a, const HostEvent& b) { return a.time_stamp < b.time_stamp; });
+  // After every event due at the same clock: arrival order holds.
+  auto at = std::upper_bound(pending_.begin(), pending_.end(), event,
+                             [](const HostEvent& a, const HostEvent& b) {
+                               return clockBefore(a.time_stamp, b.time_stamp);
+                             });
   pending_.insert(at, event);
 }
 
 void Instance::deliverDueEvents(int pos) {
   int delivered = 0;
-  while (audio_ && !pending_.empty() && pending_.front().time_stamp <= pos) {
+  while (audio_ && !pending_.empty() && !clockBefore(pos, pending_.front().time_stamp)) {
     HostEvent e = pending_.front();
     pending_.erase(pending_.begin());
     // One that came too late for its clock goes out now, stamped now, so
     // the clock still equals the stamp.
-    if (e.time_stamp < pos) e.time_stamp = pos;
+    if (clockBefore(e.time_stamp, pos)) e.time_stamp = pos;
     host_.now_ = pos;
     if (asleep_) {
       asleep_ = false;
@@ -204,7 +209,7 @@ void Instance::fillInputs(int block_start, int length) {
         for (int k = 0; k < length; ++k) out[k] += src->buffer[k];
       }
     } else if (p.generator) {
-      for (int k = 0; k < length; ++k) out[k] = p.generator(block_start + k);
+      for (int k = 0; k < length; ++k) out[k] = p.generator(clockAdd(block_start, k));
     } else {
       fillBits(out, static_cast<size_t>(length), p.word);
     }
@@ -224,31 +229,31 @@ void Instance::runBlock(int block_start, int length) {
   host_.buffer_clock_ = block_start;
   host_.now_ = block_start;
   fillInputs(block_start, length);
-  const int end = block_start + length;
+  const int end = clockAdd(block_start, length);
   int pos = block_start;
   while (audio_) {
     deliverDueEvents(pos);
     if (!audio_) break;
     // Split where the next event is due, so it finds the clock at its stamp.
     int next = end;
-    if (!pending_.empty() && pending_.front().time_stamp < end)
+    if (!pending_.empty() && clockBefore(pending_.front().time_stamp, end))
       next = pending_.front().time_stamp;
     if (!asleep_ && process_) {
       host_.now_ = pos;
       Call call;
       call.kind = CallKind::Process;
       call.side = Side::Audio;
-      call.index = pos - block_start;
-      call.value = next - pos;
+      call.index = clockDistance(block_start, pos);
+      call.value = clockDistance(pos, next);
       call.clock = pos;
       call.depth = host_.depth_;
       log_.add(call);
       ++host_.depth_;
-      process_(audio_->object_ptr, pos - block_start, next - pos);
+      process_(audio_->object_ptr, call.index, call.value);
       --host_.depth_;
     }
     pos = next;
-    if (pos >= end) break;
+    if (!clockBefore(pos, end)) break;
   }
   recordOutputs(length);
 }
@@ -288,10 +293,12 @@ int Instance::audioRequest(const Request& r) {
     case HR_PIN_STATUS: {
       if (!p) return noPin();
       const int clock = addressToInt(r.ptr);
-      if (clock < now) fault("HR_PIN_STATUS for clock " + std::to_string(clock) + " before " +
-                             std::to_string(now));
+      const bool past = clockBefore(clock, now);
+      if (past)
+        fault("HR_PIN_STATUS for clock " + std::to_string(clock) + " before " +
+              std::to_string(now));
       status_out_.push_back({r.index, r.value, clock, host_.nextOrder()});
-      forwardStatus(r.index, r.value, std::max(clock, now));
+      forwardStatus(r.index, r.value, past ? now : clock);
       return 0;
     }
     case HR_PIN_CONNECTED:
@@ -301,11 +308,14 @@ int Instance::audioRequest(const Request& r) {
     case HR_MIDI_OUT: {
       if (!p) return noPin();
       const int clock = addressToInt(r.ptr);
-      if (clock < now)
+      const bool past = clockBefore(clock, now);
+      if (past)
         fault("HR_MIDI_OUT for clock " + std::to_string(clock) + " before " + std::to_string(now));
       midi_out_.push_back({r.index, r.value, clock, host_.nextOrder()});
+      // The whole word travels; a later stamp waits in the input's queue
+      // until its clock, in order with everything else due there.
       for (const Host::Wire* w : host_.wiresFrom(*this, r.index))
-        w->to->queueEvent({std::max(clock, now), EV_MIDI, r.value, 0, w->in_pin, 0});
+        w->to->queueEvent({past ? now : clock, EV_MIDI, r.value, 0, w->in_pin, 0});
       return 0;
     }
     case HR_PIN_BUFFER:
@@ -314,7 +324,8 @@ int Instance::audioRequest(const Request& r) {
     case HR_BUFFER_CLOCK:
       return host_.bufferClock();
     case HR_TIME_INFO:
-      return host_.time_info_ ? addressToInt(host_.time_info_(r.value)) : 0;
+      if (host_.time_info_) return addressToInt(host_.time_info_(r.value));
+      return addressToInt(host_.transport_.answer(now, host_.sampleRate()));
     case HR_SLEEP:
       if (!asleep_) {
         asleep_ = true;
@@ -355,7 +366,7 @@ int Instance::audioRequest(const Request& r) {
       }
       HostEvent e;
       std::memcpy(&e, r.ptr, sizeof e);
-      if (e.time_stamp < now)
+      if (clockBefore(e.time_stamp, now))
         fault("HR_POST_EVENT for clock " + std::to_string(e.time_stamp) + " before " +
               std::to_string(now));
       queueEvent(e);

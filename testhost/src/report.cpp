@@ -106,7 +106,13 @@ std::string midiBytes(int message) {
   char buffer[16];
   std::snprintf(buffer, sizeof buffer, "%02X %02X %02X", message & 0xFF, (message >> 8) & 0xFF,
                 (message >> 16) & 0xFF);
-  return buffer;
+  std::string text = buffer;
+  // A module may set the top byte; the host passes it on, so it shows.
+  if (const unsigned top = static_cast<unsigned>(message) >> 24) {
+    std::snprintf(buffer, sizeof buffer, " %02X", top);
+    text += buffer;
+  }
+  return text;
 }
 
 void printProperties(const LibraryProperties& p, std::ostream& out) {

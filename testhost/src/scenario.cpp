@@ -2,13 +2,17 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <vector>
 
 #include "testhost/bound_value.h"
+#include "testhost/clock.h"
+#include "testhost/generators.h"
 #include "testhost/host.h"
 #include "testhost/paint.h"
 #include "testhost/report.h"
@@ -131,9 +135,16 @@ class Runner {
   void printState(Instance& i);
   void printLog(Instance& i);
   void printAudio(Instance& i, int pin);
+  void printTimeInfo();
   std::string close(const std::string& how);
+  std::string loadLibrary(Args& args);
+  std::string newInstance(Args& args);
+  std::string transport(Args& args);
+  std::string audioGenerator(Instance& i, Args& args);
 
   const Library& library_;
+  // Further libraries by name; they outlive the host, declared after them.
+  std::map<std::string, std::unique_ptr<Library>> libraries_;
   std::ostream& out_;
   Host host_;
   Instance* current_ = nullptr;
@@ -235,6 +246,122 @@ std::string Runner::close(const std::string& how) {
   return {};
 }
 
+std::string Runner::loadLibrary(Args& args) {
+  std::string name, path;
+  if (!args.word(name) || !args.text(path) || path.empty()) return "library takes <name> <path>";
+  if (name == "main" || libraries_.count(name)) return "a library " + name + " is loaded";
+  // A relative path starts in the folder of the scenario's own library.
+  const bool absolute = path[0] == '/' || path[0] == '\\' || (path.size() > 1 && path[1] == ':');
+  const std::string& own = library_.path();
+  const size_t own_slash = own.find_last_of("/\\");
+  if (!absolute && own_slash != std::string::npos) path = own.substr(0, own_slash + 1) + path;
+  // A name without extension takes the scenario library's own (.so or
+  // .dll), so one scenario runs on both builds.
+  const size_t slash = path.find_last_of("/\\");
+  const size_t own_dot = own.find_last_of('.');
+  if (path.find('.', slash == std::string::npos ? 0 : slash + 1) == std::string::npos &&
+      own_dot != std::string::npos && (own_slash == std::string::npos || own_dot > own_slash))
+    path += own.substr(own_dot);
+  auto library = std::make_unique<Library>();
+  if (!library->load(path)) return "cannot load " + path + ": " + library->error();
+  libraries_[name] = std::move(library);
+  return {};
+}
+
+std::string Runner::newInstance(Args& args) {
+  std::string name, from;
+  if (!args.word(name)) return "new takes a name";
+  if (host_.find(name)) return "an instance " + name + " exists";
+  const Library* library = &library_;
+  if (args.word(from) && from != "main") {
+    auto found = libraries_.find(from);
+    if (found == libraries_.end()) return "no library " + from + " (load it with library)";
+    library = found->second.get();
+  }
+  current_ = &host_.add(*library, name);
+  made_any_ = true;
+  return {};
+}
+
+std::string Runner::transport(Args& args) {
+  std::string what;
+  if (!args.word(what)) return "transport takes a change";
+  int clock = host_.clock();
+  if (what[0] == '@') {
+    char* end = nullptr;
+    clock = static_cast<int>(std::strtol(what.c_str() + 1, &end, 0));
+    if (*end || !args.word(what)) return "transport @<clock> takes a change";
+  }
+  Transport& t = host_.transport();
+  float x;
+  int n, d;
+  if (what == "play") {
+    t.play(clock);
+  } else if (what == "stop") {
+    t.stop(clock);
+  } else if (what == "tempo") {
+    if (!args.number(x) || !(x > 0.0f)) return "transport tempo takes beats per minute";
+    t.setTempo(clock, x);
+  } else if (what == "signature") {
+    if (!args.integer(n) || !args.integer(d) || n <= 0 || d <= 0)
+      return "transport signature takes <numerator> <denominator>";
+    t.setSignature(clock, n, d);
+  } else if (what == "locate") {
+    if (!args.number(x)) return "transport locate takes a position in quarter notes";
+    t.locate(clock, x);
+  } else if (what == "none" || what == "back") {
+    t.setAbsent(clock, what == "none");
+  } else {
+    return "transport takes play, stop, tempo, signature, locate, none or back";
+  }
+  return {};
+}
+
+void Runner::printTimeInfo() {
+  const int clock = host_.clock();
+  out_ << "time-info @" << clock << ": ";
+  if (!host_.transport().scripted() || host_.transport().absentAt(clock)) {
+    out_ << "null\n";
+    return;
+  }
+  const TimeInfoRecord r = host_.transport().stateAt(clock, host_.sampleRate());
+  char text[200];
+  std::snprintf(text, sizeof text,
+                "samples %.0f, quarters %.6g, tempo %.6g, %d/%d, bar start %.6g, %s\n",
+                r.sample_position, r.quarter_position, r.tempo, r.signature_numerator,
+                r.signature_denominator, r.bar_start_position,
+                (r.flags & kTransportPlaying) ? "playing" : "stopped");
+  out_ << text;
+}
+
+std::string Runner::audioGenerator(Instance& i, Args& args) {
+  int pin;
+  std::string kind;
+  if (!args.integer(pin) || !args.word(kind)) return "audio-gen takes <pin> <kind> ...";
+  AudioGenerator g;
+  float a, b;
+  int n;
+  if (kind == "sine") {
+    if (!args.number(a) || !args.number(b)) return "audio-gen sine takes <hz> <amplitude>";
+    g = sineGenerator(a, b, host_.sampleRate(), host_.clock());
+  } else if (kind == "noise") {
+    int seed = 1;
+    if (!args.number(a) || (!args.done() && !args.integer(seed)))
+      return "audio-gen noise takes <amplitude> [seed]";
+    g = noiseGenerator(a, static_cast<uint32_t>(seed));
+  } else if (kind == "impulse") {
+    if (!args.integer(n) || !args.number(a)) return "audio-gen impulse takes <clock> <amplitude>";
+    g = impulseGenerator(n, a);
+  } else if (kind == "constant") {
+    if (!args.number(a)) return "audio-gen constant takes a value";
+    g = constantGenerator(a);
+  } else {
+    return "audio-gen takes sine, noise, impulse or constant";
+  }
+  if (!i.setAudio(pin, std::move(g))) return "no audio pin " + std::to_string(pin);
+  return {};
+}
+
 std::string Runner::line(const std::string& text) {
   Args args(text);
   std::string command;
@@ -253,12 +380,18 @@ std::string Runner::line(const std::string& text) {
     host_.setBlockSize(size);
     return {};
   }
-  if (command == "new") {
+  if (command == "new") return newInstance(args);
+  if (command == "library") return loadLibrary(args);
+  if (command == "transport") return transport(args);
+  if (command == "print-time-info") {
+    printTimeInfo();
+    return {};
+  }
+  if (command == "lead") {
     std::string name;
-    if (!args.word(name)) return "new takes a name";
-    if (host_.find(name)) return "an instance " + name + " exists";
-    current_ = &host_.add(library_, name);
-    made_any_ = true;
+    Instance* lead = args.word(name) ? host_.find(name) : nullptr;
+    if (!lead) return "lead takes the name of an instance";
+    host_.setLead(lead->library(), name);
     return {};
   }
   if (command == "use") {
@@ -347,6 +480,8 @@ std::string Runner::line(const std::string& text) {
                     : command == "set-gui-float" ? i->setGuiFloat(pin, f)
                                                  : i->setAudio(pin, f);
     if (!ok) return "no such pin " + std::to_string(pin);
+  } else if (command == "audio-gen") {
+    if (std::string e = audioGenerator(*i, args); !e.empty()) return e;
   } else if (command == "link") {
     // The bank's address as the input's bits, never through a float value.
     const BankImage bank = hostBank(host_);
@@ -361,12 +496,16 @@ std::string Runner::line(const std::string& text) {
     if (!args.integer(clock) || !args.integer(pin)) return "midi takes <clock> <pin> <hex bytes>";
     std::string hex = args.rest();
     hex.erase(std::remove(hex.begin(), hex.end(), ' '), hex.end());
-    if (hex.empty() || hex.size() % 2 || hex.size() > 6) return "midi takes one to three bytes";
-    int bytes[3] = {0, 0, 0};
-    for (size_t k = 0; k < hex.size() / 2; ++k)
-      bytes[k] = static_cast<int>(std::strtol(hex.substr(2 * k, 2).c_str(), nullptr, 16));
-    if (!i->sendMidi(pin, clock, packMidi(bytes[0], bytes[1], bytes[2])))
-      return "no pin " + std::to_string(pin);
+    if (hex.empty() || hex.size() % 2 || hex.size() > 8) return "midi takes one to four bytes";
+    uint32_t word = 0;
+    for (size_t k = 0; k < hex.size() / 2; ++k) {
+      const std::string pair = hex.substr(2 * k, 2);
+      char* end = nullptr;
+      const unsigned long byte = std::strtoul(pair.c_str(), &end, 16);
+      if (*end) return "midi takes hex bytes";
+      word |= static_cast<uint32_t>(byte) << (8 * k);
+    }
+    if (!i->sendMidi(pin, clock, static_cast<int>(word))) return "no MIDI input " + std::to_string(pin);
   } else if (command == "announce") {
     i->announceInputs();
   } else if (command == "connected") {

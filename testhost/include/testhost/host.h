@@ -10,6 +10,7 @@
 #include "testhost/instance.h"
 #include "testhost/library.h"
 #include "testhost/shared_blocks.h"
+#include "testhost/transport.h"
 #include "testhost/window_contexts.h"
 
 namespace testhost {
@@ -24,8 +25,8 @@ struct CloseResult {
   std::vector<std::string> faults;
 };
 
-// Later modules ask the host for its time-info record; null until a test
-// provides one. The argument is the request's bits (value).
+// Answers HR_TIME_INFO instead of the transport. The argument is the
+// request's bits (value).
 using TimeInfoProvider = std::function<void*(int request_bits)>;
 // The device context GC_DRAW passes; a drawing surface plugs in here.
 using DrawContextProvider = std::function<void*(Instance&, const WindowInfo&)>;
@@ -89,6 +90,15 @@ class Host {
   // ---- hooks ----
   void setHandler(Side side, int opcode, RequestHandler handler);
   void setTimeInfoProvider(TimeInfoProvider p) { time_info_ = std::move(p); }
+
+  // ---- the transport: HR_TIME_INFO answers null until a change is made ----
+  Transport& transport() { return transport_; }
+
+  // ---- HR_LEAD_INSTANCE: the first instance of a library with an audio
+  // object, unless one is named; a named lead that is gone leaves the
+  // first again ----
+  void setLead(const Library& library, std::string name);
+  Instance* lead(const Library& library);
   void setDrawContextProvider(DrawContextProvider p) { draw_context_ = std::move(p); }
 
  private:
@@ -135,6 +145,8 @@ class Host {
   Instance* capture_ = nullptr;
   std::vector<std::pair<std::pair<Side, int>, RequestHandler>> handlers_;
   TimeInfoProvider time_info_;
+  Transport transport_;
+  std::vector<std::pair<const Library*, std::string>> leads_;
   DrawContextProvider draw_context_;
 };
 
