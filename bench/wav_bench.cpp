@@ -1,119 +1,270 @@
-// Loading a 60-second stereo 24-bit 44.1 kHz file, into float and into
-// 16-bit cells, reported in MB/s of WAV data. Beside each: a plain loop that
-// reads the same data through the same file functions and converts it the
-// simplest way, as the floor the reader is measured against.
+// Loading stereo 44.1 kHz files of 60 s and 600 s, every source format
+// into float and into 16-bit cells at LoFi 1, reported in MB/s of WAV data.
+// Each load goes as the sample bank loader's does, from a load request to
+// a filled slot. Beside it, in the same run and alternating with it
+// repetition by repetition (so a noisy machine slows all three alike):
+//  - a plain loop that reads the same data through the same file functions
+//    and converts it the simplest way into planar cells;
+//  - libsndfile reading the whole file into one buffer, when it was found
+//    at configure time.
+// The counters give the medians and the ratios: vs_plain and vs_sndfile are
+// the loader's speed over theirs (1.0 = as fast).
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "common/sample_bank_layout.h"
 #include "common/wav_reader.h"
 #include "platform/platform.h"
-#include "wav_fixture.h"
+
+#if defined(ZQ_BENCH_SNDFILE)
+#include <sndfile.h>
+#endif
 
 namespace {
 
 constexpr uint32_t kRate = 44100;
-constexpr uint32_t kSeconds = 60;
-constexpr uint32_t kFrames = kRate * kSeconds;
-constexpr uint32_t kDataBytes = kFrames * 2 * 3;
-constexpr uint32_t kDataOffset = 12 + 8 + 16 + 8;  // RIFF header, "fmt ", "data" header
-constexpr uint32_t kPieceBytes = 65280;
+constexpr uint32_t kHeaderBytes = 12 + 8 + 16 + 8;  // RIFF header, "fmt ", "data" header
+constexpr uint32_t kPieceBytes = 65280;             // whole frames of every format
 
-const std::string& benchFile() {
-  static const std::string path = [] {
-    std::vector<int32_t> samples(2 * kFrames);
-    uint32_t x = 1;
-    for (int32_t& s : samples) {
+enum Source { kPcm16, kPcm24, kPcm32, kFloat32 };
+constexpr const char* kSourceNames[] = {"Pcm16", "Pcm24", "Pcm32", "Float32"};
+constexpr uint32_t kSourceBytes[] = {2, 3, 4, 4};
+
+void put32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
+void put16(uint8_t* p, uint16_t v) { std::memcpy(p, &v, 2); }
+
+// A file of noise, written once per run and kept in the page cache.
+std::string benchFile(Source source, uint32_t seconds) {
+  const char* tmp = std::getenv("TMPDIR");
+  const std::string path = std::string(tmp ? tmp : "/tmp") + "/zq_wav_bench_" + kSourceNames[source] + "_" +
+                           std::to_string(seconds) + "s.wav";
+  const uint32_t bytes = kSourceBytes[source];
+  const uint32_t data = kRate * seconds * 2 * bytes;
+  if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+    std::fseek(f, 0, SEEK_END);
+    const long size = std::ftell(f);
+    std::fclose(f);
+    if (size == static_cast<long>(kHeaderBytes + data)) return path;
+  }
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) std::abort();
+  uint8_t header[kHeaderBytes];
+  std::memcpy(header, "RIFF", 4);
+  put32(header + 4, 36 + data);
+  std::memcpy(header + 8, "WAVEfmt ", 8);
+  put32(header + 16, 16);
+  put16(header + 20, source == kFloat32 ? 3 : 1);
+  put16(header + 22, 2);
+  put32(header + 24, kRate);
+  put32(header + 28, kRate * 2 * bytes);
+  put16(header + 32, static_cast<uint16_t>(2 * bytes));
+  put16(header + 34, static_cast<uint16_t>(8 * bytes));
+  std::memcpy(header + 36, "data", 4);
+  put32(header + 40, data);
+  std::fwrite(header, 1, sizeof header, f);
+  std::vector<uint8_t> piece(kPieceBytes);
+  uint32_t x = 1;
+  for (uint32_t done = 0; done < data; done += kPieceBytes) {
+    const uint32_t n = std::min(kPieceBytes, data - done);
+    for (uint32_t i = 0; i < n; i += bytes) {
       x = x * 1664525u + 1013904223u;
-      s = static_cast<int32_t>(x) >> 8;
+      if (source == kFloat32) {
+        const float v = static_cast<float>(static_cast<int32_t>(x)) / 2147483648.0f;
+        std::memcpy(&piece[i], &v, 4);
+      } else {
+        const uint32_t v = x >> (32 - 8 * bytes);
+        std::memcpy(&piece[i], &v, bytes);
+      }
     }
-    const std::string p = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") +
-                          "/zq_wav_bench_60s_stereo24.wav";
-    const wav_fixture::Bytes file =
-        wav_fixture::WavWriter().fmt(1, 2, kRate, 24).data(wav_fixture::pcm24(samples)).bytes();
-    if (!wav_fixture::writeFile(p, file)) std::abort();
-    return p;
-  }();
+    std::fwrite(piece.data(), 1, n, f);
+  }
+  std::fclose(f);
   return path;
 }
 
-wav::WavLoadState g_state;
-
-void loadWithReader(benchmark::State& state, int32_t storage_mode) {
-  const std::string& path = benchFile();
-  const wav::ReadOptions options{wav::kSampleBankForm, storage_mode, sample_bank::kStereo, 1, 0.0f,
-                                 44100.0f};
-  for (auto _ : state) {
-    void* cell = nullptr;
-    sample_bank::SlotInfo slot{};
-    if (wav::readWavFile(g_state, path.c_str(), options, &slot, &cell) != 0) {
-      state.SkipWithError("load failed");
-      break;
-    }
-    benchmark::DoNotOptimize(cell);
-    wav::freeSampleBuffer(cell, options.form);
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kDataBytes);
+// The loader's own road: a load request, a working record of its own, the
+// slot's cell and record filled.
+bool loaderLoad(const std::string& path, int32_t storage_mode) {
+  static char file_entry[sample_bank::kPathBytes];
+  std::snprintf(file_entry, sizeof file_entry, "%s", path.c_str());
+  sample_bank::SlotInfo slot{};
+  void* cell = nullptr;
+  sample_bank::LoadRequest request{};
+  request.path = file_entry;
+  request.slot_info = &slot;
+  request.buffer_cell = &cell;
+  request.host_rate = 44100.0f;
+  request.lofi = 1;
+  request.stereo_mode = sample_bank::kStereo;
+  request.storage_mode = storage_mode;
+  auto state = std::make_unique<wav::WavLoadState>();
+  const int result = wav::readWavFile(*state, request.path, wav::sampleBankReadOptions(request),
+                                      request.slot_info, request.buffer_cell);
+  benchmark::DoNotOptimize(slot);
+  wav::freeSampleBuffer(cell, wav::kSampleBankForm);
+  return result == 0;
 }
 
 // The floor: header skipped by its known length, pieces read and
-// deinterleaved with one multiply (or shift) per sample, nothing else.
+// deinterleaved with one multiply or shift per sample, nothing else.
+template <Source kSource, class Cell>
+void plainCells(const uint8_t* in, uint32_t got, Cell*& left, Cell*& right) {
+  constexpr uint32_t kFrame = 2 * kSourceBytes[kSource];
+  for (uint32_t i = 0; i + kFrame <= got; i += kFrame) {
+    for (int channel = 0; channel < 2; ++channel) {
+      const uint8_t* p = in + i + channel * kSourceBytes[kSource];
+      Cell v;
+      if constexpr (kSource == kPcm16) {
+        int16_t s;
+        std::memcpy(&s, p, 2);
+        if constexpr (sizeof(Cell) == 4) v = s * (1.0f / 32768.0f); else v = s;
+      } else if constexpr (kSource == kPcm24 || kSource == kPcm32) {
+        uint32_t w;
+        std::memcpy(&w, p, 4);
+        const auto s = static_cast<int32_t>(kSource == kPcm24 ? w << 8 : w);
+        if constexpr (sizeof(Cell) == 4) v = static_cast<float>(s) * (1.0f / 2147483648.0f);
+        else v = static_cast<int16_t>(s >> 16);
+      } else {
+        float s;
+        std::memcpy(&s, p, 4);
+        if constexpr (sizeof(Cell) == 4) v = s; else v = static_cast<int16_t>(s * 32767.0f);
+      }
+      *(channel == 0 ? left : right)++ = v;
+    }
+  }
+}
+
+template <Source kSource, class Cell>
+bool plainLoad(const std::string& path, uint32_t data_bytes) {
+  static std::vector<uint8_t> piece(kPieceBytes + 4);
+  const uint32_t frames = data_bytes / (2 * kSourceBytes[kSource]);
+  auto* cells = static_cast<Cell*>(std::malloc(sizeof(Cell) * (2 * frames + 5)));
+  if (!cells) return false;
+  Cell* left = cells;
+  Cell* right = cells + frames + 1;
+  const platform::FileHandle file = platform::fileOpen(path.c_str(), platform::kOpenRead);
+  uint8_t header[kHeaderBytes];
+  platform::fileRead(file, header, kHeaderBytes);
+  uint32_t remaining = data_bytes;
+  while (remaining > 0) {
+    const uint32_t got = platform::fileRead(file, piece.data(), std::min(remaining, kPieceBytes));
+    if (got == 0 || got > kPieceBytes) break;
+    remaining -= got;
+    plainCells<kSource, Cell>(piece.data(), got, left, right);
+  }
+  platform::fileClose(file);
+  benchmark::DoNotOptimize(cells);
+  benchmark::ClobberMemory();
+  std::free(cells);
+  return remaining == 0;
+}
+
+#if defined(ZQ_BENCH_SNDFILE)
 template <class Cell>
-void plainLoop(benchmark::State& state) {
-  const std::string& path = benchFile();
-  std::vector<uint8_t> piece(kPieceBytes + 4);
+bool sndfileLoad(const std::string& path) {
+  SF_INFO info{};
+  SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+  if (!f) return false;
+  auto* cells = static_cast<Cell*>(std::malloc(sizeof(Cell) * info.frames * info.channels));
+  sf_count_t got = 0;
+  if (cells) {
+    if constexpr (sizeof(Cell) == 4) got = sf_readf_float(f, cells, info.frames);
+    else got = sf_readf_short(f, cells, info.frames);
+  }
+  sf_close(f);
+  benchmark::DoNotOptimize(cells);
+  benchmark::ClobberMemory();
+  std::free(cells);
+  return got == info.frames;
+}
+#endif
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+template <class F>
+double secondsOf(F&& f, bool& ok) {
+  const auto start = std::chrono::steady_clock::now();
+  ok = f() && ok;
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// One case: repetitions of the three loads, each repetition starting with
+// another of them.
+template <Source kSource, class Cell>
+void Load(benchmark::State& state) {
+  const auto seconds = static_cast<uint32_t>(state.range(0));
+  const int repetitions = static_cast<int>(state.range(1));
+  const std::string path = benchFile(kSource, seconds);
+  const uint32_t data_bytes = kRate * seconds * 2 * kSourceBytes[kSource];
+  const int32_t storage = sizeof(Cell) == 4 ? sample_bank::kStorage32Bit : sample_bank::kStorage16Bit;
+  std::vector<double> loader, plain, sndfile;
   for (auto _ : state) {
-    auto* cells = static_cast<Cell*>(std::malloc(sizeof(Cell) * (2 * kFrames + 5)));
-    Cell* left = cells;
-    Cell* right = cells + kFrames + 1;
-    const platform::FileHandle file = platform::fileOpen(path.c_str(), platform::kOpenRead);
-    uint8_t header[kDataOffset];
-    platform::fileRead(file, header, kDataOffset);
-    uint32_t remaining = kDataBytes;
-    while (remaining > 0) {
-      const uint32_t got =
-          platform::fileRead(file, piece.data(), remaining < kPieceBytes ? remaining : kPieceBytes);
-      if (got == 0 || got > kPieceBytes) break;
-      remaining -= got;
-      for (uint32_t i = 0; i + 6 <= got; i += 6) {
-        uint32_t l, r;
-        std::memcpy(&l, &piece[i], 4);
-        std::memcpy(&r, &piece[i + 3], 4);
-        const auto lv = static_cast<int32_t>(l << 8);
-        const auto rv = static_cast<int32_t>(r << 8);
-        if constexpr (sizeof(Cell) == 4) {
-          *left++ = static_cast<float>(lv) * (1.0f / 2147483648.0f);
-          *right++ = static_cast<float>(rv) * (1.0f / 2147483648.0f);
-        } else {
-          *left++ = static_cast<int16_t>(lv >> 16);
-          *right++ = static_cast<int16_t>(rv >> 16);
+    bool ok = true;
+    for (int r = 0; r < repetitions; ++r) {
+      for (int k = 0; k < 3; ++k) {
+        switch ((r + k) % 3) {
+          case 0:
+            loader.push_back(secondsOf([&] { return loaderLoad(path, storage); }, ok));
+            break;
+          case 1:
+            plain.push_back(secondsOf([&] { return plainLoad<kSource, Cell>(path, data_bytes); }, ok));
+            break;
+          case 2:
+#if defined(ZQ_BENCH_SNDFILE)
+            sndfile.push_back(secondsOf([&] { return sndfileLoad<Cell>(path); }, ok));
+#endif
+            break;
         }
       }
     }
-    platform::fileClose(file);
-    benchmark::DoNotOptimize(cells);
-    benchmark::ClobberMemory();
-    std::free(cells);
+    if (!ok) {
+      state.SkipWithError("a load failed");
+      break;
+    }
+    state.SetIterationTime(median(loader));
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kDataBytes);
+  const double mb = (kHeaderBytes + data_bytes) / 1e6;
+  const double t_loader = median(loader), t_plain = median(plain), t_sndfile = median(sndfile);
+  state.counters["loader_MBps"] = mb / t_loader;
+  state.counters["plain_MBps"] = mb / t_plain;
+  state.counters["vs_plain"] = t_plain / t_loader;
+  if (!sndfile.empty()) {
+    state.counters["sndfile_MBps"] = mb / t_sndfile;
+    state.counters["vs_sndfile"] = t_sndfile / t_loader;
+  }
 }
 
-void Stereo24ToFloat_Reader(benchmark::State& state) { loadWithReader(state, sample_bank::kStorage32Bit); }
-void Stereo24ToFloat_PlainLoop(benchmark::State& state) { plainLoop<float>(state); }
-void Stereo24ToInt16_Reader(benchmark::State& state) { loadWithReader(state, sample_bank::kStorage16Bit); }
-void Stereo24ToInt16_PlainLoop(benchmark::State& state) { plainLoop<int16_t>(state); }
+// {seconds, repetitions}: one iteration of several interleaved repetitions.
+#define ZQ_LOAD_CASE(source, cell, name)                                                          \
+  BENCHMARK(Load<source, cell>)                                                                    \
+      ->Name(name)                                                                                 \
+      ->Args({60, 9})                                                                              \
+      ->Args({600, 3})                                                                             \
+      ->Iterations(1)                                                                              \
+      ->UseManualTime()                                                                            \
+      ->Unit(benchmark::kMillisecond)
 
-BENCHMARK(Stereo24ToFloat_Reader)->Unit(benchmark::kMillisecond);
-BENCHMARK(Stereo24ToFloat_PlainLoop)->Unit(benchmark::kMillisecond);
-BENCHMARK(Stereo24ToInt16_Reader)->Unit(benchmark::kMillisecond);
-BENCHMARK(Stereo24ToInt16_PlainLoop)->Unit(benchmark::kMillisecond);
+ZQ_LOAD_CASE(kPcm16, int16_t, "Pcm16ToInt16");
+ZQ_LOAD_CASE(kPcm16, float, "Pcm16ToFloat");
+ZQ_LOAD_CASE(kPcm24, int16_t, "Pcm24ToInt16");
+ZQ_LOAD_CASE(kPcm24, float, "Pcm24ToFloat");
+ZQ_LOAD_CASE(kPcm32, int16_t, "Pcm32ToInt16");
+ZQ_LOAD_CASE(kPcm32, float, "Pcm32ToFloat");
+ZQ_LOAD_CASE(kFloat32, int16_t, "Float32ToInt16");
+ZQ_LOAD_CASE(kFloat32, float, "Float32ToFloat");
 
 }  // namespace
 
