@@ -115,12 +115,15 @@ void GuiModule::guiOpen(bool flag) {
   // a half-transparent green highlight, red notes shaded to dark red.
   if (readPin(kShadingX) == 0 && readPin(kShadingY) == 0) {
     static constexpr int kFirstUse[][2] = {
-        {kShadingX, 100},       {kShadingY, 100},     {kBackgroundRed + kAlpha, 255},
-        {kTextRed + kAlpha, 255},      {kGridRed + kAlpha, 255},    {kNoteRed + kAlpha, 255},
-        {kHighlightRed + kAlpha, 128}, {kTextRed, 255},      {kTextRed + kGreen, 255},
-        {kTextRed + kBlue, 255},       {kGridRed, 128},      {kGridRed + kGreen, 128},
-        {kGridRed + kBlue, 128},       {kHighlightRed + kGreen, 255}, {kNoteRed, 255},
-        {kShadingRed, 85},      {kShadingRed + kAlpha, 255}, {kDisplayRows, 11},
+        {kShadingX, 100},               {kShadingY, 100},
+        {kBackgroundRed + kAlpha, 255}, {kTextRed + kAlpha, 255},
+        {kGridRed + kAlpha, 255},       {kNoteRed + kAlpha, 255},
+        {kHighlightRed + kAlpha, 128},  {kTextRed, 255},
+        {kTextRed + kGreen, 255},       {kTextRed + kBlue, 255},
+        {kGridRed, 128},                {kGridRed + kGreen, 128},
+        {kGridRed + kBlue, 128},        {kHighlightRed + kGreen, 255},
+        {kNoteRed, 255},                {kShadingRed, 85},
+        {kShadingRed + kAlpha, 255},    {kDisplayRows, 11},
         {kGridMode, 3}};
     for (const auto& [pin, value] : kFirstUse) writePin(pin, value);
   }
@@ -174,8 +177,9 @@ bool GuiModule::storeColourPin(int pin, int value) {
     PinColour& c = this->*group.colour;
     const int component = pin - group.first_pin;
     const int32_t stored = component == kAlpha || group.low_bits ? value & 0xFF : value;
-    (component == kRed ? c.red : component == kGreen ? c.green : component == kBlue ? c.blue : c.alpha) =
-        stored;
+    static constexpr int32_t PinColour::*kComponents[] = {&PinColour::red, &PinColour::green,
+                                                           &PinColour::blue, &PinColour::alpha};
+    c.*kComponents[component] = stored;
     c.recompute(group.may_be_off);
     if (&c == &note_) {
       note_colour_index_[0] = noteColourIndex(note_.red);
@@ -305,7 +309,8 @@ GuiModule::Cell GuiModule::cellAt(const Grid& g, Point point) const {
   // A panel with no room for cells, or a point outside it, has no cell.
   if (!(g.column_width > 0.0f) || !(g.row_height > 0.0f)) return kNoCell;
   if (point.x < 0 || point.x >= g.width || point.y >= g.height) return kNoCell;
-  const int column = toPixel(static_cast<float>(point.x) / g.column_width + static_cast<float>(leftmost_step_));
+  const int column =
+      toPixel(static_cast<float>(point.x) / g.column_width + static_cast<float>(leftmost_step_));
   const int row = toPixel(static_cast<float>(point.y - kHeaderHeight - 1) / g.row_height);
   if (column < 0 || column >= kSteps || row < 0 || row >= row_count_) return kNoCell;
   return {column, row};
@@ -340,7 +345,8 @@ void GuiModule::mouseMove(WindowInfo* wi, int, Point point) {
     uint8_t* cell = displayed() + drag_offset_;
     const int64_t velocity = ((int64_t{drag_start_.y} - point.y) >> 1) + drag_start_velocity_code_;
     const int64_t gate = ((int64_t{point.x} - drag_start_.x) >> 1) + drag_start_gate_code_;
-    cell[0] = static_cast<uint8_t>(clampInt(clampToInt(velocity), kMinVelocityCode, kMaxVelocityCode));
+    cell[0] =
+        static_cast<uint8_t>(clampInt(clampToInt(velocity), kMinVelocityCode, kMaxVelocityCode));
     cell[1] = static_cast<uint8_t>(clampInt(clampToInt(gate), kMinGateCode, kMaxGateCode));
     sendPattern(displayed_pattern_);
     requestRepaint();
@@ -425,9 +431,12 @@ void GuiModule::openMenu(WindowInfo* wi, Point point) {
   if (!owner) return;  // no window to own a menu
   toScreen(wi, &point);
   for (;;) {
-    const MenuSettings settings{displayed_pattern_, default_velocity_code_, default_gate_code_,
-                                display_mode_,
-                                {note_colour_index_[0], note_colour_index_[1], note_colour_index_[2]}};
+    const MenuSettings settings{
+        displayed_pattern_,
+        default_velocity_code_,
+        default_gate_code_,
+        display_mode_,
+        {note_colour_index_[0], note_colour_index_[1], note_colour_index_[2]}};
     platform::MenuHandle menu = buildPatternMenu(settings);
     const int id = platform::trackPopupMenu(
         menu, platform::kTrackReturnCommand | platform::kTrackNoNotify, point.x, point.y, owner);
@@ -484,8 +493,8 @@ void GuiModule::runCommand(int id, platform::WindowHandle owner) {
       case kMenuJiggle: jigglePatternRows(cells, patternRandom()); break;
       case kMenuRandomA:
       case kMenuRandomB:
-        fillRandomPattern(cells, id == kMenuRandomA ? RandomRule::A : RandomRule::B, patternRandom(),
-                          static_cast<uint8_t>(default_velocity_code_),
+        fillRandomPattern(cells, id == kMenuRandomA ? RandomRule::A : RandomRule::B,
+                          patternRandom(), static_cast<uint8_t>(default_velocity_code_),
                           static_cast<uint8_t>(default_gate_code_));
         break;
       default: break;
@@ -525,9 +534,10 @@ void GuiModule::drawGui(void* device_context, WindowInfo* wi) {
 
   if (hover_offset_ >= 0 && hover_offset_ < int{kPatternBytes}) {
     char text[96];
-    int n = std::snprintf(text, sizeof text, "Pat #%2.0f Step #%2.0f Note #%2.0f  ",
-                          static_cast<double>(displayed_pattern_ + 1),
-                          static_cast<double>(hover_.column + 1), static_cast<double>(hover_.row + 1));
+    int n =
+        std::snprintf(text, sizeof text, "Pat #%2.0f Step #%2.0f Note #%2.0f  ",
+                      static_cast<double>(displayed_pattern_ + 1),
+                      static_cast<double>(hover_.column + 1), static_cast<double>(hover_.row + 1));
     const uint8_t* cell = cells + hover_offset_;
     if (cell[0] != kVelocityCodeEmpty && n > 0 && n < static_cast<int>(sizeof text))
       std::snprintf(text + n, sizeof text - n, " Vel:%3.0f Gate:%4.0f",
@@ -593,8 +603,8 @@ void GuiModule::drawGui(void* device_context, WindowInfo* wi) {
         const int gw = gateWidth(cell[1], 0.0);
         const int bar_end = bar_x + gw;
         if (highlighted) {
-          fillShaded(gr, bar_x, y1, gw, y2 - y1, {bar_x + gateShading(gw), y1 + sy}, highlight_.argb,
-                     highlight_.argb);
+          fillShaded(gr, bar_x, y1, gw, y2 - y1, {bar_x + gateShading(gw), y1 + sy},
+                     highlight_.argb, highlight_.argb);
         } else {
           fillShaded(gr, bar_x, y1, gw, y2 - y1, {bar_x + gateShading(gw), y1 + sy},
                      velocityColour(cell[0]), shading_.argb);

@@ -103,10 +103,11 @@ TEST_P(TransformPair, GivesBackThePatternItStartedFrom) {
 
 INSTANTIATE_TEST_SUITE_P(
     Pattern, TransformPair,
-    testing::Values(IdentityCase{"FlipRowsTwice", flipPatternRows, flipPatternRows},
-                    IdentityCase{"FlipTableTwice", flipPatternTable, flipPatternTable},
-                    IdentityCase{"LeftShiftThenRightShift", shiftPatternRowsLeft, shiftPatternRowsRight},
-                    IdentityCase{"RightShiftThenLeftShift", shiftPatternRowsRight, shiftPatternRowsLeft}),
+    testing::Values(
+        IdentityCase{"FlipRowsTwice", flipPatternRows, flipPatternRows},
+        IdentityCase{"FlipTableTwice", flipPatternTable, flipPatternTable},
+        IdentityCase{"LeftShiftThenRightShift", shiftPatternRowsLeft, shiftPatternRowsRight},
+        IdentityCase{"RightShiftThenLeftShift", shiftPatternRowsRight, shiftPatternRowsLeft}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Transforms, MoveCellsWhereTheMenuSays) {
@@ -219,7 +220,8 @@ TEST(RandomRules, NotesTakeTheDefaultsAndEmptyCellsKeepTheirGateCode) {
 TEST(NoteColourIndex, RoundsToTheNearestFivePercent) {
   const std::pair<int, int> cases[] = {{0, 0}, {6, 0}, {7, 1}, {12, 1}, {128, 10},
                                        {249, 20}, {255, 20}, {-1, 0}, {-7, 0}};
-  for (const auto& [component, index] : cases) EXPECT_EQ(noteColourIndex(component), index) << component;
+  for (const auto& [component, index] : cases)
+    EXPECT_EQ(noteColourIndex(component), index) << component;
   for (int k = 0; k <= kNoteColourSteps; ++k)
     EXPECT_EQ(noteColourIndex(static_cast<int>(k * 12.75)), k) << k;
 }

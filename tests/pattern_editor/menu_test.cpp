@@ -110,8 +110,9 @@ TEST_F(PatternMenu, GateSubmenuListsTheGateTableInSixColumnsAndTicksFifty) {
   ASSERT_EQ(gate.items.size(), 112u);
   EXPECT_EQ(columnStarts(gate), (std::vector<size_t>{19, 38, 57, 76, 95}));  // the last has 17
   EXPECT_EQ(checkedIds(gate), (std::vector<uintptr_t>{725}));
-  const std::pair<size_t, const char*> texts[] = {
-      {0, "1"}, {19, "20"}, {20, "25"}, {25, "50"}, {35, "100"}, {55, "200"}, {56, "225"}, {111, "1600"}};
+  const std::pair<size_t, const char*> texts[] = {{0, "1"},    {19, "20"},   {20, "25"},
+                                                  {25, "50"},  {35, "100"},  {55, "200"},
+                                                  {56, "225"}, {111, "1600"}};
   for (const auto& [k, text] : texts) EXPECT_EQ(gate.items[k].text, text) << k;
   EXPECT_EQ(gate.items[111].id, 811u);
 }

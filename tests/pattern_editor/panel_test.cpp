@@ -58,8 +58,8 @@ std::pair<int, int> cellOf(const std::string& text, int row, int step) {
 }
 
 int positionMessage(int pattern, int step_byte) {
-  return static_cast<int>((static_cast<uint32_t>(pattern) << 24) | (static_cast<uint32_t>(step_byte) << 16) |
-                          0xFFFFu);
+  return static_cast<int>((static_cast<uint32_t>(pattern) << 24) |
+                          (static_cast<uint32_t>(step_byte) << 16) | 0xFFFFu);
 }
 
 class Editor : public testing::Test {
@@ -80,7 +80,8 @@ class Editor : public testing::Test {
   }
 
   // The centre of a cell of a panel with this grid.
-  static void pointAt(Instance& m, int row, int column, int& x, int& y, int steps = 32, int rows = 12) {
+  static void pointAt(Instance& m, int row, int column, int& x, int& y, int steps = 32,
+                      int rows = 12) {
     const float cw = static_cast<float>(m.window().width) / steps;
     const float rh = static_cast<float>(m.window().height - 13) / rows;
     x = static_cast<int>((column + 0.5f) * cw);
@@ -165,7 +166,8 @@ TEST_F(Editor, StoredStepsLeftmostAndRowsAreClampedAtOpen) {
     // Every edge of the panel, painted and hovered, stays inside the pattern.
     m.window().width = 100;
     m.window().height = 100;
-    for (const auto& [x, y] : {std::pair{99, 99}, {100, 100}, {0, 99}, {99, 13}, {-1, 50}, {50, 1000}}) {
+    for (const auto& [x, y] :
+         {std::pair{99, 99}, {100, 100}, {0, 99}, {99, 13}, {-1, 50}, {50, 1000}}) {
       m.mouseMove(x, y);
       m.mouseDown(x, y);
       m.mouseUp(x, y);
@@ -337,7 +339,8 @@ TEST_F(Editor, TheScrollStripCentresItsThumbOnTheMouse) {
     int leftmost;
   };
   // trunc((x - x0 - 8) / 2), held to 0..24 by the pin's clamp.
-  const Case cases[] = {{x0 + 8, 0}, {x0 + 20, 6}, {x0 + 9, 0}, {x0, 0}, {x0 + 63, 24}, {x0 + 50, 21}};
+  const Case cases[] = {{x0 + 8, 0}, {x0 + 20, 6},  {x0 + 9, 0},
+                        {x0, 0},     {x0 + 63, 24}, {x0 + 50, 21}};
   for (const Case& c : cases) {
     m.mouseDown(c.x, 5);
     m.mouseUp(c.x, 5);
@@ -397,8 +400,9 @@ TEST_F(EditorMenu, RepeatableCommandsShowTheMenuAgainOthersDoNot) {
     int id;
     size_t shown;  // the menu answers 0 the second time
   };
-  const Case cases[] = {{"Edit Pattern", 203, 1}, {"Clear", 199, 1}, {"Close", -1, 1},
-                        {"Default Velocity", 520, 2}, {"Copy from", 1001, 2}, {"Left shift", 4100, 2},
+  const Case cases[] = {{"Edit Pattern", 203, 1}, {"Clear", 199, 1},
+                        {"Close", -1, 1},         {"Default Velocity", 520, 2},
+                        {"Copy from", 1001, 2},   {"Left shift", 4100, 2},
                         {"Note Red", 5010, 2}};
   for (const Case& c : cases) {
     platform::headless::reset();
@@ -438,8 +442,10 @@ TEST_F(EditorMenu, NoteColourItemsWriteTheComponentAndAThirdOfItAsShading) {
     int id;
     int pin, value, shading_pin, shading;
   };
-  const Case cases[] = {{5020, kNoteRed, 255, kShadingRed, 85},  {5000, kNoteRed, 0, kShadingRed, 0},
-                        {5110, kNoteGreen, 127, kShadingGreen, 42}, {5201, kNoteBlue, 12, kShadingBlue, 4}};
+  const Case cases[] = {{5020, kNoteRed, 255, kShadingRed, 85},
+                        {5000, kNoteRed, 0, kShadingRed, 0},
+                        {5110, kNoteGreen, 127, kShadingGreen, 42},
+                        {5201, kNoteBlue, 12, kShadingBlue, 4}};
   for (const Case& c : cases) {
     choose(m, {c.id});
     EXPECT_EQ(m.guiInt(c.pin), c.value) << c.id;
@@ -476,7 +482,8 @@ TEST_F(EditorMenu, TheTitleAndTicksFollowTheSettings) {
   const auto& menus = platform::headless::menus();
   const auto& main = menus.back();
   EXPECT_EQ(main.items[0].text, "Edit Pattern ( 3): ");
-  const auto* display = platform::headless::findMenu(reinterpret_cast<platform::MenuHandle>(main.items[12].id));
+  const auto* display =
+      platform::headless::findMenu(reinterpret_cast<platform::MenuHandle>(main.items[12].id));
   ASSERT_NE(display, nullptr);
   EXPECT_EQ(display->items[1].flags & platform::kMenuChecked, platform::kMenuChecked);
 }
