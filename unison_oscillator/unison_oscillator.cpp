@@ -427,6 +427,9 @@ void Module::pinStatusChanged(SEPin* pin) {
   const int index = pin->getIndex();
   const bool streaming = pin->getStatus() == PS_STREAMING;
   if (index >= kWaveform1 && index < kWaveform1 + kVoices) {
+    // The instance the host named to build the sets may have gone before
+    // it ever opened; whoever it names now builds them.
+    if (g_tables.markerSeen && *g_tables.markerSeen != kSetsReadyMarker) prepareSharedTables();
     const int n = index - kWaveform1;
     int w = waveformValue_[n];
     w = w < 0 ? 0 : (w > kLastWaveform ? kLastWaveform : w);

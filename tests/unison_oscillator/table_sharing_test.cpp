@@ -104,6 +104,21 @@ TEST_F(TableSharing, AnInstanceTheHostDoesNotNameLeavesTheBuildToTheLead) {
   EXPECT_GT(sawPeak(other), 0.3f);
 }
 
+TEST_F(TableSharing, ALeadThatGoesBeforeOpeningLeavesTheBuildToTheNext) {
+  host.setHandler(Side::Audio, HR_LEAD_INSTANCE, [this](Instance& asking, const Request& r) {
+    Instance* lead = host.find("lead");
+    ModuleRecord* record = lead ? lead->audioRecord() : asking.audioRecord();
+    std::memcpy(r.ptr, &record, sizeof record);
+    return std::optional<int>(0);
+  });
+  Instance& lead = host.add(library, "lead");
+  Instance& other = host.addOpen(library, "other");
+  EXPECT_NE(markerBits(), kMarkerBits);
+  host.close(lead);
+  EXPECT_GT(sawPeak(other), 0.3f);  // its waveform report builds the sets
+  EXPECT_EQ(markerBits(), kMarkerBits);
+}
+
 TEST_F(TableSharing, AHostThatNamesNoLeadLetsTheOpeningInstanceBuild) {
   host.setHandler(Side::Audio, HR_LEAD_INSTANCE, [](Instance&, const Request& r) {
     ModuleRecord* none = nullptr;
