@@ -16,6 +16,9 @@ const ModuleExpectation kModules[] = {
      false, 0x180, 0, true, 54},
     {"unison_oscillator", "ZQ_Unison_Osc2_Multi_2k", "Audio_Unison_Osc2_V2_Multi_2k_ZQ2008", 2240,
      false, 0, 0, true, 44},
+    {"biquad_coefficients", "ZQ_BiQuad_Filter_Coeff_ExtOct",
+     "BiQuad_Filter_Coeff_Gen_ExtOct(-10+20)_ZQ2007", 2230, false, 0, 0, true, 16},
+    {"allpass_filter", "WZ_AllpassFilter", "WZ_AllpassFilter 1.0+", 2230, true, 0, 0, false, 4},
 };
 
 }  // namespace

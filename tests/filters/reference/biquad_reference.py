@@ -1,0 +1,156 @@
+#!/usr/bin/python3
+"""Expected biquad coefficients, computed independently with numpy from the
+module's table and formula definitions. Writes biquad_reference_cases.inc;
+the tests include that file and need no numpy.
+
+    /usr/bin/python3 tests/filters/reference/biquad_reference.py > tests/filters/biquad_reference_cases.inc
+"""
+import numpy as np
+
+f32 = np.float32
+
+
+def rate_values(sr):
+    sr = f32(sr)
+    nyq = f32(sr * f32(0.5))
+    limit = f32(nyq * f32(0.995))
+    t = f32(sr * f32(0.0001))
+    khz = f32(f32(2048.0) / f32(t * f32(0.5)))
+    hz = f32(khz * f32(0.001))
+    return sr, nyq, limit, khz, hz
+
+
+def tables(sr):
+    sr, nyq, limit, _, _ = rate_values(sr)
+    i = np.arange(2049, dtype=np.float64)
+    j = np.where(i == 0, 1.0, i)
+    w_lin = np.where(j * float(sr) / 4096.0 >= float(limit), np.pi * float(limit) / float(sr),
+                     np.pi * j / 4096.0)
+    f = 13.75 * 2.0 ** (i / float(f32(68.26667)) - 10.0)
+    f = np.where(f >= float(nyq), float(limit), f)
+    w_oct = np.pi * f / float(sr)
+    out = {}
+    for name, w in (("lin", w_lin), ("oct", w_oct)):
+        out[name] = {
+            "tan": np.tan(w).astype(f32),
+            "cot": (1.0 / np.tan(w)).astype(f32),
+            "sin": np.sin(2 * w).astype(f32),
+            "cos": np.cos(2 * w).astype(f32),
+        }
+    return out
+
+
+def lookup(t, x):
+    if not (x < 2048):
+        return float(t[2048])
+    i = int(x)
+    frac = x - i
+    return float(t[i]) + frac * (float(t[i + 1]) - float(t[i]))
+
+
+def balance(cascade, auto):
+    if cascade <= 0 or not auto:
+        return f32(1.0)
+    x = f32(f32(1.0) - f32(1.0) / f32(f32(cascade + 3) * f32(0.35)))
+    return f32(f32(1.0) - f32(x * x))
+
+
+def coefficients(kind, t, u, s, c, r, g, bal):
+    r = float(r); g = float(g); bal = float(bal)
+    C = lambda v: float(f32(v))  # single-precision constants
+    if kind in ("LPF A", "LPF B", "HPF A", "HPF B"):
+        off = C(1.001) if kind == "LPF B" else C(1.01)
+        d = 1.5 * (off - r * bal)
+        k = 0.5 * (C(1.01) - r * bal) + 0.5 if kind.endswith("A") else 1.0
+        p = u if kind.startswith("LPF") else t
+        n = 1 / (1 + d * p + p * p)
+        if kind.startswith("LPF"):
+            return k * n, 2 * k * n, k * n, 2 * (1 - p * p) * n, (1 - d * p + p * p) * n
+        return k * n, -2 * k * n, k * n, 2 * (p * p - 1) * n, (1 - d * p + p * p) * n
+    if kind in ("LPF C", "LPF D", "HPF C", "HPF D"):
+        if kind.endswith("C"):
+            Q = (C(0.9) + r * bal * bal) ** 4
+        else:
+            Q = (C(0.45) + ((r - 0.5) * bal * bal + 0.5)) ** 8
+        p = t if kind.startswith("LPF") else u
+        n = 1 / (1 + p * p + p / Q)
+        if kind.startswith("LPF"):
+            return p * p * n, 2 * p * p * n, p * p * n, 2 * (p * p - 1) * n, (1 + p * p - p / Q) * n
+        return p * p * n, -2 * p * p * n, p * p * n, 2 * (1 - p * p) * n, (1 + p * p - p / Q) * n
+    if kind in ("LPF E", "HPF E"):
+        a = s / (1 + r * r * bal * bal) ** 8
+        h = 0.5 / (1 + a)
+        if kind == "LPF E":
+            a0 = (1 - c) * h
+            return a0, 2 * h * (1 - c), a0, -2 * c * 2 * h, (1 - a) * 2 * h
+        a0 = -(1 + c) * h
+        return a0, 2 * h * (1 + c), a0, -2 * c * 2 * h, (1 - a) * 2 * h
+    if kind == "Notch 2":
+        a = s / ((2 * (1 - r)) ** 6 + C(0.001))
+        n = 1 / (1 + a)
+        return n, -2 * c * n, n, -2 * c * n, (1 - a) * n
+    if kind == "Allpass":
+        a = s / (2 * (1 - r) + C(0.001))
+        n = 1 / (1 + a)
+        return (1 - a) * n, -2 * c * n, 1.0, -2 * c * n, (1 - a) * n
+    if kind == "BPF":
+        q = 1 - r
+        R = 1 - q * q
+        return 1 - R, 0.0, -(1 - R) * R, -2 * R * c, R * R
+    if kind == "BPF Peak":
+        q = 1 - r * bal
+        R = 1 - q * q
+        return q, 0.0, -q * R, -2 * R * c, R * R
+    if kind == "Notch":
+        R = C(0.9999) - r
+        m = -2 * c
+        G = R + (1 - R) ** 2 / (abs(m) + 2)
+        return G, G * m, G, m * R, R * R
+    if kind == "Parametric":
+        Qp = 10 * (r ** 4 + C(0.001))
+        N = g * t / Qp
+        D = (C(1.001) - g) * t / Qp
+        n = 1 / (1 + D + t * t)
+        return (1 + t * t + N) * n, 2 * (t * t - 1) * n, (1 + t * t - N) * n, 2 * (t * t - 1) * n, (1 + t * t - D) * n
+    raise ValueError(kind)
+
+
+TYPES = ["LPF A", "LPF B", "LPF C", "LPF D", "LPF E", "HPF A", "HPF B", "HPF C", "HPF D",
+         "HPF E", "BPF", "BPF Peak", "Notch", "Notch 2", "Parametric", "Allpass"]
+
+# (mode, pitch, res, gain, cascade, auto): mode 0 Oct, 1 Khz, 2 Hz.
+POINTS = [
+    (0, 0.5, 0.0, 0.5, 0, 0),     # 440 Hz, no resonance
+    (0, 0.23, 0.7, 0.8, 2, 1),    # 86 Hz, balanced for three stages
+    (1, 0.1, 0.5, 0.2, 0, 0),     # 1 kHz on the linear axis
+    (2, 43.215, 1.0, 1.0, 7, 1),  # 432 Hz, full resonance, eight stages
+    (1, 2.5, 0.4, 0.6, 0, 0),     # 25 kHz: the top entry, the frequency limit
+    (0, -1.37, 0.25, 0.0, 0, 0),  # below −10 V: mirrors
+]
+
+
+def main():
+    tabs = tables(44100.0)
+    _, _, _, khz, hz = rate_values(44100.0)
+    print("// Generated by reference/biquad_reference.py (numpy); do not edit.")
+    print("// type, mode, pitch, res, gain, cascade, auto, a0, a1, a2, b1, b2")
+    for kind in TYPES:
+        for mode, pitch, res, gain, cascade, auto in POINTS:
+            v = float(f32(pitch))
+            if mode == 0:
+                x = abs(v + 1.0) * float(f32(682.6667))
+                T = tabs["oct"]
+            else:
+                x = abs(v) * float(khz if mode == 1 else hz)
+                T = tabs["lin"]
+            vals = [lookup(T[n], x) for n in ("tan", "cot", "sin", "cos")]
+            bal = balance(cascade, auto)
+            co = coefficients(kind, *vals, f32(res), f32(gain), bal)
+            co = ", ".join("%.9g" % float(f32(c)) for c in co)
+            fl = lambda z: repr(float(z)) + "f"
+            print('{"%s", %d, %s, %s, %s, %d, %d, {%s}},' %
+                  (kind, mode, fl(pitch), fl(res), fl(gain), cascade, auto, co))
+
+
+if __name__ == "__main__":
+    main()
