@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <complex>
 #include <limits>
 #include <string>
@@ -172,6 +173,37 @@ TEST_F(AllpassModuleTest, InstancesFilterOnTheirOwnAndOutliveEachOther) {
   host.close(low);
   host.run(kBlock);
   EXPECT_EQ(output(again).size(), static_cast<size_t>(2 * kBlock));
+}
+
+}  // namespace
+
+namespace {
+
+uint32_t fnv1a(uint32_t hash, const void* data, size_t bytes) {
+  const unsigned char* p = static_cast<const unsigned char*>(data);
+  for (size_t i = 0; i < bytes; ++i) hash = (hash ^ p[i]) * 16777619u;
+  return hash;
+}
+
+// The same bits in the .so and the .dll, through a sweep of Pitch and Res.
+TEST_F(AllpassModuleTest, BothBuildsFilterToTheSameBits) {
+  uint32_t noise = 12345u;
+  std::vector<float> input(1 << 14);
+  for (float& x : input) {
+    noise = noise * 1664525u + 1013904223u;
+    x = static_cast<float>(static_cast<int32_t>(noise)) * (1.0f / 2147483648.0f);
+  }
+  Instance& m = host.addOpen(library);
+  m.setAudio(kInput, [&](int c) { return input[static_cast<size_t>(c) % input.size()]; });
+  m.setAudio(kPitch, [](int c) { return -0.3f + 0.00009f * static_cast<float>(c % 16384); });
+  m.setAudio(kRes, [](int c) { return 0.00007f * static_cast<float>(c % 16000); });
+  m.announceInputs();
+  m.sendStatus(kInput, PS_STREAMING);
+  m.sendStatus(kPitch, PS_STREAMING);
+  m.sendStatus(kRes, PS_STREAMING);
+  host.run(1 << 14);
+  const std::vector<float>& out = output(m);
+  EXPECT_EQ(fnv1a(2166136261u, out.data(), out.size() * 4), 602777048u);
 }
 
 }  // namespace

@@ -42,6 +42,7 @@ enum Pin {
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr double kPi = 3.14159265358979323846;
 
 struct Coefficients {
   float v[5];
@@ -432,9 +433,9 @@ TEST_F(BiquadFrameTest, KhzAndHzModesReadTheLinearAxis) {
   const Coefficients hz = at(m, 0);
   for (int i = 0; i < 5; ++i) EXPECT_NEAR(hz.v[i], khz.v[i], 1e-5);
   // cos ω of 1 kHz.
-  EXPECT_NEAR(-khz.v[1] / (1.0 + khz.v[0]), std::cos(2 * M_PI * 1000 / 44100), 1e-4);
+  EXPECT_NEAR(-khz.v[1] / (1.0 + khz.v[0]), std::cos(2 * kPi * 1000 / 44100), 1e-4);
   configure(m, "Allpass", 0, 0.5f, 0.5f);  // back to 440 Hz on the octave axis
-  EXPECT_NEAR(-at(m, 0).v[1] / (1.0 + at(m, 0).v[0]), std::cos(2 * M_PI * 440 / 44100), 1e-4);
+  EXPECT_NEAR(-at(m, 0).v[1] / (1.0 + at(m, 0).v[0]), std::cos(2 * kPi * 440 / 44100), 1e-4);
 }
 
 TEST_F(BiquadFrameTest, NonFiniteAndHugeInputsOnEveryAudioPinGiveFiniteCoefficients) {
@@ -498,8 +499,8 @@ TEST_F(BiquadFrameTest, AnOpenAtAnotherRateRebuildsTheTablesAndBackAgain) {
   configure(b, "LPF E", 0, 0.5f, 0.2f);
   const Coefficients at_48000 = at(b, 0);
   // LPF E: cos ω = −b1 / (1 + b2), of 440 Hz at each rate.
-  EXPECT_NEAR(-at_48000.v[3] / (1 + at_48000.v[4]), std::cos(2 * M_PI * 440 / 48000), 1e-4);
-  EXPECT_NEAR(-at_44100.v[3] / (1 + at_44100.v[4]), std::cos(2 * M_PI * 440 / 44100), 1e-4);
+  EXPECT_NEAR(-at_48000.v[3] / (1 + at_48000.v[4]), std::cos(2 * kPi * 440 / 48000), 1e-4);
+  EXPECT_NEAR(-at_44100.v[3] / (1 + at_44100.v[4]), std::cos(2 * kPi * 440 / 44100), 1e-4);
   EXPECT_NE(at_48000.v[3], at_44100.v[3]);
   host.close(b, CloseOrder::GuiFirst);
   host.setSampleRate(44100.0f);
@@ -509,6 +510,41 @@ TEST_F(BiquadFrameTest, AnOpenAtAnotherRateRebuildsTheTablesAndBackAgain) {
   host.close(a, CloseOrder::AudioFirst);
   configure(c, "LPF E", 0, 0.5f, 0.2f);
   expectEqual(at(c, 0), at_44100, "after the first closed");
+}
+
+}  // namespace
+
+namespace {
+
+uint32_t fnv1a(uint32_t hash, const void* data, size_t bytes) {
+  const unsigned char* p = static_cast<const unsigned char*>(data);
+  for (size_t i = 0; i < bytes; ++i) hash = (hash ^ p[i]) * 16777619u;
+  return hash;
+}
+
+// The same bits in the .so and the .dll: one checksum over every type on
+// both axes with streaming inputs, written out here for both builds.
+TEST_F(BiquadModuleTest, BothBuildsComputeTheSameBits) {
+  Instance& m = open();
+  m.setAudio(kPitch, [](int c) { return -1.2f + 0.0009f * static_cast<float>(c % 3500); });
+  m.setAudio(kRes, [](int c) { return 0.00037f * static_cast<float>(c % 2800); });
+  m.setAudio(kGain, [](int c) { return 0.00041f * static_cast<float>(c % 2500); });
+  m.announceInputs();
+  m.sendStatus(kPitch, PS_STREAMING);
+  m.sendStatus(kRes, PS_STREAMING);
+  m.sendStatus(kGain, PS_STREAMING);
+  uint32_t hash = 2166136261u;
+  for (int type = 2; type <= 17; ++type) {
+    for (int mode = 0; mode < 3; ++mode) {
+      m.setInt(kFilterType, type);
+      m.setInt(kFrequencyMode, mode);
+      for (int block = 0; block < 8; ++block) {
+        host.run(kBlock);
+        for (int i = 0; i < 5; ++i) hash = fnv1a(hash, m.audioBuffer(kA0 + i)->data(), kBlock * 4);
+      }
+    }
+  }
+  EXPECT_EQ(hash, 3764594476u);
 }
 
 }  // namespace
