@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -14,9 +15,11 @@
 #include "testhost/clock.h"
 #include "testhost/generators.h"
 #include "testhost/host.h"
+#include "testhost/midi_file.h"
 #include "testhost/paint.h"
 #include "testhost/report.h"
 #include "testhost/sample_bank.h"
+#include "testhost/wav_file.h"
 
 namespace testhost {
 namespace {
@@ -123,7 +126,10 @@ class Runner {
 
   // Empty when the line ran; otherwise what was wrong with it.
   std::string line(const std::string& text);
-  void finish() { printFaults(); }
+  void finish() {
+    printFaults();
+    writeSinks(nullptr);
+  }
 
  private:
   Instance* current();
@@ -141,6 +147,22 @@ class Runner {
   std::string newInstance(Args& args);
   std::string transport(Args& args);
   std::string audioGenerator(Instance& i, Args& args);
+  std::string audioFromWav(Instance& i, Args& args);
+  std::string addSink(Instance& i, const std::string& command, Args& args);
+  // Writes the files of one instance's outputs, or of all when null.
+  void writeSinks(const Instance* of);
+
+  // An output file, written when its instance closes or the scenario ends.
+  struct Sink {
+    enum Kind { Wav, Listing, MidiFile } kind;
+    std::string instance, path;
+    std::vector<int> pins;            // Wav: one channel each
+    std::vector<size_t> audio_from;   // Wav: recorded samples before the sink began
+    WavSampleFormat format = WavSampleFormat::Float32;
+    size_t midi_from = 0;             // MIDI: outputs before the sink began
+    SmfOptions smf;
+  };
+  std::vector<Sink> sinks_;
 
   const Library& library_;
   // Further libraries by name; they outlive the host, declared after them.
@@ -233,6 +255,7 @@ std::string Runner::close(const std::string& how) {
   Instance* i = current();
   if (!i) return "no instance";
   printFaults();
+  writeSinks(i);
   const std::string name = i->name();
   const size_t printed = seen_[name].faults;
   CloseResult r =
@@ -362,6 +385,112 @@ std::string Runner::audioGenerator(Instance& i, Args& args) {
   return {};
 }
 
+std::string Runner::audioFromWav(Instance& i, Args& args) {
+  int pin, channel = 1;
+  std::string path;
+  if (!args.integer(pin) || !args.word(path) || (!args.done() && !args.integer(channel)))
+    return "audio-wav takes <pin> <file> [channel]";
+  WavAudio wav;
+  std::string error;
+  if (!readWav(path, wav, &error)) return "cannot read " + path + ": " + error;
+  if (channel < 1 || channel > static_cast<int>(wav.channels.size()))
+    return path + " has no channel " + std::to_string(channel);
+  if (wav.sample_rate != static_cast<int>(host_.sampleRate()))
+    out_ << "audio-wav " << path << ": " << wav.sample_rate << " Hz played at "
+         << host_.sampleRate() << " Hz\n";
+  const size_t frames = wav.frames();
+  if (!i.setAudio(pin, samplesGenerator(std::move(wav.channels[static_cast<size_t>(channel - 1)]),
+                                        host_.clock())))
+    return "no audio pin " + std::to_string(pin);
+  out_ << prefix(i) << "audio-wav " << path << ": " << frames << " samples into pin " << pin
+       << " from @" << host_.clock() << "\n";
+  return {};
+}
+
+std::string Runner::addSink(Instance& i, const std::string& command, Args& args) {
+  Sink s;
+  s.instance = i.name();
+  if (command == "wav-out") {
+    std::string pins, format = "float";
+    if (!args.word(pins) || !args.word(s.path) || (!args.done() && !args.word(format)))
+      return "wav-out takes <pin>[,<pin>...] <file> [float|16]";
+    if (format != "float" && format != "16") return "wav-out writes float or 16";
+    s.kind = Sink::Wav;
+    s.format = format == "16" ? WavSampleFormat::Pcm16 : WavSampleFormat::Float32;
+    for (size_t at = 0; at <= pins.size();) {
+      const size_t comma = std::min(pins.find(',', at), pins.size());
+      char* end = nullptr;
+      const std::string one = pins.substr(at, comma - at);
+      const long pin = std::strtol(one.c_str(), &end, 0);
+      const DspPin* p = one.empty() || *end ? nullptr : i.pin(static_cast<int>(pin));
+      if (!p || p->datatype != DT_FSAMPLE || p->direction != DR_OUT)
+        return "no audio output " + one;
+      s.pins.push_back(static_cast<int>(pin));
+      s.audio_from.push_back(i.recorded(static_cast<int>(pin))->size());
+      at = comma + 1;
+    }
+    i.setRecording(true);
+  } else {
+    if (!args.word(s.path)) return command + " takes a file name";
+    s.midi_from = i.midiOutputs().size();
+    s.smf.start_clock = host_.clock();
+    s.smf.sample_rate = host_.sampleRate();
+    s.kind = command == "midi-listing" ? Sink::Listing : Sink::MidiFile;
+    if (s.kind == Sink::MidiFile) {
+      float bpm;
+      int format = 1;
+      if (!args.number(bpm) || !(bpm > 0.0f) || (!args.done() && !args.integer(format)) ||
+          (format != 0 && format != 1))
+        return "midi-file takes <file> <tempo> [0|1]";
+      s.smf.bpm = bpm;
+      s.smf.format = format;
+    }
+  }
+  sinks_.push_back(std::move(s));
+  return {};
+}
+
+void Runner::writeSinks(const Instance* of) {
+  for (auto it = sinks_.begin(); it != sinks_.end();) {
+    Instance* i = host_.find(it->instance);
+    if (!i || (of && i != of)) {
+      ++it;
+      continue;
+    }
+    const Sink& s = *it;
+    std::string error;
+    bool ok = false;
+    std::string what;
+    if (s.kind == Sink::Wav) {
+      WavAudio audio;
+      audio.sample_rate = static_cast<int>(host_.sampleRate());
+      for (size_t k = 0; k < s.pins.size(); ++k) {
+        const std::vector<float>& r = *i->recorded(s.pins[k]);
+        audio.channels.emplace_back(r.begin() + static_cast<long>(std::min(s.audio_from[k], r.size())),
+                                    r.end());
+      }
+      ok = writeWav(s.path, audio, s.format, &error);
+      what = std::to_string(audio.frames()) + " frames, " + std::to_string(s.pins.size()) +
+             (s.pins.size() == 1 ? " channel" : " channels");
+    } else {
+      const std::vector<MidiOutput> outputs(i->midiOutputs().begin() + static_cast<long>(s.midi_from),
+                                            i->midiOutputs().end());
+      if (s.kind == Sink::Listing) {
+        std::ofstream file(s.path);
+        writeMidiListing(outputs, file);
+        ok = static_cast<bool>(file);
+        if (!ok) error = "cannot write the file";
+      } else {
+        ok = writeSmf(s.path, outputs, s.smf, &error);
+      }
+      what = std::to_string(outputs.size()) + " messages";
+    }
+    const char* name = s.kind == Sink::Wav ? "wav-out" : s.kind == Sink::Listing ? "midi-listing" : "midi-file";
+    out_ << prefix(*i) << name << " " << s.path << ": " << (ok ? what : error) << "\n";
+    it = sinks_.erase(it);
+  }
+}
+
 std::string Runner::line(const std::string& text) {
   Args args(text);
   std::string command;
@@ -480,6 +609,10 @@ std::string Runner::line(const std::string& text) {
                     : command == "set-gui-float" ? i->setGuiFloat(pin, f)
                                                  : i->setAudio(pin, f);
     if (!ok) return "no such pin " + std::to_string(pin);
+  } else if (command == "audio-wav") {
+    if (std::string e = audioFromWav(*i, args); !e.empty()) return e;
+  } else if (command == "wav-out" || command == "midi-listing" || command == "midi-file") {
+    if (std::string e = addSink(*i, command, args); !e.empty()) return e;
   } else if (command == "audio-gen") {
     if (std::string e = audioGenerator(*i, args); !e.empty()) return e;
   } else if (command == "link") {
