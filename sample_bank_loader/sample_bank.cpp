@@ -1,5 +1,6 @@
 #include "sample_bank.h"
 
+#include "common/sample_link.h"
 #include "common/wav_reader.h"
 
 #include <cstdio>
@@ -57,6 +58,7 @@ bool attachBank(SEModule_base& module, BankBlocks& b) {
     fresh = true;
   }
   b.info[0].file_table = b.file;
+  listBank(attachBankList(module, &b.list), b.info);
   return fresh;
 }
 

@@ -7,6 +7,7 @@
 
 #include "common/loading_words.h"
 #include "common/sample_bank_layout.h"
+#include "common/sample_link.h"
 #include "host_interface/se_module_base.h"
 
 namespace sample_bank {
@@ -21,6 +22,7 @@ struct BankBlocks {
   int8_t* norm = nullptr;
   void** buff = nullptr;
   char* file = nullptr;
+  BankList* list = nullptr;  // where the INFO block is listed for the readers
 
   bool complete() const { return releasable() && mem && cmpt && stmd && norm; }
   // The GUI side knows only these four, which are all a release needs.

@@ -41,7 +41,8 @@ class Module : public SEModule_base {
   void buildName();
   void sendName();
 
-  const SlotInfo* bank_ = nullptr;  // from the link; null until a link event carries one
+  const SlotInfo* bank_ = nullptr;  // from the link; null until a link event carries a listed bank
+  BankList* bank_list_ = nullptr;
   char shown_[kNameBytes] = {};     // the name last sent
   int32_t last_slot_ = kBuildAgain;
   // The message's text. Each instance has its own: a message the host holds
@@ -88,6 +89,7 @@ bool Module::pinProperties(int index, SEPinProperties* p) {
 void Module::moduleOpen() {
   SEModule_base::moduleOpen();
   switchProcess(processOf<&Module::updateSampleName>());
+  attachBankList(*this, &bank_list_);
   last_slot_ = kBuildAgain;
   shown_[0] = '\0';
 }
@@ -95,7 +97,7 @@ void Module::moduleOpen() {
 void Module::pinStatusChanged(SEPin* pin) {
   switch (pin->getIndex()) {
     case kLink:
-      bank_ = linkedBank(*pin);
+      bank_ = linkedBank(bank_list_, *pin);
       last_slot_ = kBuildAgain;
       break;
     case kShowNumber:

@@ -163,10 +163,12 @@ void Module::moduleOpen() {
 
   chosen_slot_ = -1;
   link_bits_ = kNoLink;
+  link_proven_ = false;
   seen_state_ = -1;
   chosen_record_ = nullptr;
 
   attachWaveBlocks(*this, host_id, blocks_);
+  attachBankList(*this, &bank_list_);
   enterWaveBlocks(blocks_, true, counted_);
 
   last_stereo_ = last_normalise_ = last_lofi_ = -1;
@@ -191,6 +193,7 @@ void Module::pinStatusChanged(SEPin* pin) {
       const uint32_t bits = pin->currentSampleBits();
       if (bits != link_bits_) {
         link_bits_ = bits;
+        link_proven_ = provenBank(bank_list_, bits) != nullptr;
         chosen_record_ = nullptr;
         choose();
       } else if (chosen_record_ && chosen_record_->state_word != seen_state_) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "common/module_skeleton.h"
+#include "common/sample_link.h"
 #include "wave_blocks.h"
 
 namespace waveform_display {
@@ -114,7 +115,8 @@ class Module : public SEModule_base {
   void sendLoadRequest();
   void takeWaveRecord();
   void fillWindow(int buffer_offset);
-  bool bankKnown() const { return link_bits_ != 0 && link_bits_ != kNoLink; }
+  // A link value counts as a bank only once the bank list holds it.
+  bool bankKnown() const { return link_proven_; }
   const SlotInfo* bankRecord(int slot) const;
 
   static constexpr uint32_t kNoLink = 0xFFFFFFFFu;
@@ -139,6 +141,8 @@ class Module : public SEModule_base {
   bool streaming_[4] = {};  // Start, Size, Loop Start, Loop End
   int streaming_count_ = 0;
   uint32_t link_bits_ = kNoLink;  // the last link sample, as bits
+  bool link_proven_ = false;      // link_bits_ is a listed bank's INFO block
+  sample_bank::BankList* bank_list_ = nullptr;
   uint32_t data_start_ = 0;
   int32_t frame_count_ = 0;
   int32_t right_offset_ = 0;

@@ -26,7 +26,7 @@ TEST_F(Loading, AnImmediateLoadFillsTheSlotInTheNextBlock) {
   EXPECT_EQ(option("ZQsmSTmd", 0), 1);
   EXPECT_EQ(option("ZQsmNorm", 0), 0);
   EXPECT_EQ(changeEvents(m), events_before + 1);  // marked loading; none after an Immediate load
-  EXPECT_EQ(host.sharedBlocks().count(), 8u);
+  EXPECT_EQ(host.sharedBlocks().count(), 9u);  // the bank's eight and the bank list
 }
 
 TEST_F(Loading, ATextAndOptionsAlreadyLoadedAreSkipped) {

@@ -1,7 +1,8 @@
 // The link value: the INFO block's address taken from the bits of a link
 // sample. No bank, a bank without a FILE block and a slot past the bank
-// dereference nothing; any address is taken as it is, a signalling-NaN
-// pattern included.
+// dereference nothing; any listed address is taken as it is, a
+// signalling-NaN pattern included.
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -57,11 +58,47 @@ TEST_F(DisplayTest, ALinkValueOfZeroBuildsNothingAndKeepsTheNameShown) {
   EXPECT_EQ(sends(m), 0);
 }
 
+// What users wire into a link input by mistake: silence (-0.0), full scale,
+// NaNs, the largest float, denormals, infinities, a signalling-NaN pattern.
+// None is listed by a loader, so none is read as an address.
+const uint32_t kHostileLinks[] = {0x80000000u, 0x3F800000u, 0xBF800000u, 0x7FC00000u, 0xFFC00000u,
+                                  0x7F7FFFFFu, 0x00000001u, 0x007FFFFFu, 0x7F800000u, 0xFF800000u,
+                                  0x7FA00000u, 0xFFFFFFFFu};
+
+TEST_F(DisplayTest, ALinkValueNoLoaderListedIsNoBankAndNothingIsReadThroughIt) {
+  bank.setPath(0, "C:\\x\\Kick.wav");
+  OwnBank unlisted;  // shaped like a bank, in readable memory, but published by no loader
+  unlisted.image.setPath(0, "C:\\y\\Bell.wav");
+  std::vector<uint32_t> values(std::begin(kHostileLinks), std::end(kHostileLinks));
+  values.push_back(static_cast<uint32_t>(unlisted.image.linkBits()));
+  for (const uint32_t bits : values) {
+    SCOPED_TRACE(::testing::Message() << std::hex << bits);
+    Instance& m = openDisplay("hostile");
+    choose(m, 0, true);
+    announce(m, static_cast<int32_t>(bits));
+    choose(m, 3);
+    choose(m, 0, true);
+    EXPECT_EQ(shown(m), kPlaceholder);
+    EXPECT_EQ(sends(m), 0);
+    // A real bank afterwards is followed as ever.
+    announce(m);
+    EXPECT_EQ(shown(m), "  1: Kick");
+    // And a hostile value after a real bank leaves the name shown.
+    m.log().clear();
+    announce(m, static_cast<int32_t>(bits));
+    choose(m, 3);
+    EXPECT_EQ(shown(m), "  1: Kick");
+    EXPECT_EQ(sends(m), 0);
+    host.close(m);
+  }
+}
+
 TEST_F(DisplayTest, ABankWhoseRecordZeroNamesNoFileBlockShowsNone) {
   Instance& m = openDisplay();
   for (const intptr_t table : {intptr_t{0}, intptr_t{-1}}) {
     SCOPED_TRACE(table);
     OwnBank own;
+    listBank(host, own.image);
     own.image.info[0].file_table = reinterpret_cast<void*>(table);
     announce(m, own.image.linkBits());
     EXPECT_EQ(shown(m), kNoSlot);
@@ -115,6 +152,7 @@ TEST_F(DisplayTest, EmptySlotsGiveTheEmptySlotPathsNameAndNoOtherFieldIsNeeded) 
 
 TEST_F(DisplayTest, AnotherBankOnTheLinkIsFollowedAtItsChangeEvent) {
   OwnBank other;
+  listBank(host, other.image);
   bank.setPath(2, "C:\\x\\Kick.wav");
   other.image.setPath(2, "C:\\y\\Bell.wav");
   Instance& m = openDisplay();
@@ -134,6 +172,7 @@ TEST_F(DisplayTest, ALinkAddressWhoseBitsAreASignallingNanIsTakenAsItIs) {
   FixedMemory memory(kSignallingNan, kInfoBlockWords * 4);
   if (!memory.get()) GTEST_SKIP() << "no memory at 0x7FA00000 on this system";
   OwnBank at_nan(memory.get());
+  listBank(host, at_nan.image);
   at_nan.image.setPath(9, "C:\\nan\\Quiet.wav");
   ASSERT_EQ(static_cast<uint32_t>(at_nan.image.linkBits()), 0x7FA00000u);
 

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "common/sample_bank_layout.h"
+#include "common/sample_link.h"
 #include "testhost/host.h"
 
 namespace testhost {
@@ -41,8 +42,21 @@ struct BankImage {
   int32_t linkBits() const { return static_cast<int32_t>(reinterpret_cast<intptr_t>(info)); }
 };
 
+// Lists a bank in the host's bank list, as a loader lists the bank it
+// publishes: the readers take no other link value as a bank.
+inline void listBank(Host& host, const BankImage& bank) {
+  const SharedBlocks::Answer a = host.sharedBlocks().request(sample_bank::kBankListName, sample_bank::kBankListWords);
+  auto* list = static_cast<sample_bank::BankList*>(a.address);
+  if (!list) return;
+  if (a.created || list->magic != sample_bank::kBankListMagic) {
+    list->count = 0;
+    list->magic = sample_bank::kBankListMagic;
+  }
+  sample_bank::listBank(list, bank.info);
+}
+
 // The bank under a host number in the host's shared blocks, initialised by
-// whichever call made the blocks.
+// whichever call made the blocks, and listed.
 inline BankImage hostBank(Host& host, int host_id) {
   char info_name[32], file_name[32];
   std::snprintf(info_name, sizeof info_name, "ZQsmINFO %x", static_cast<unsigned>(host_id));
@@ -51,6 +65,7 @@ inline BankImage hostBank(Host& host, int host_id) {
   const SharedBlocks::Answer file = host.sharedBlocks().request(file_name, sample_bank::kFileBlockWords);
   BankImage bank{static_cast<sample_bank::SlotInfo*>(info.address), static_cast<char*>(file.address)};
   if (bank.valid() && (info.created || file.created)) bank.initialise();
+  if (bank.valid()) listBank(host, bank);
   return bank;
 }
 
