@@ -514,6 +514,8 @@ class EditorPaint : public Editor {
     platform::headless::clearDrawOps();
     std::string error;
     testhost::paintPanel(m, "", &error);
+    // Every call took live objects of the right kind.
+    for (const auto& op : platform::headless::drawOps()) EXPECT_TRUE(op.ok) << op.name;
     return platform::headless::drawOps();
   }
   // 4 steps of 32 pixels, 2 rows of 24: a panel of 128 x 61.
