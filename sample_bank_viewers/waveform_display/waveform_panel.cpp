@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "common/sample_convert.h"
 #include "platform/gdi.h"
 
 namespace waveform_display {
@@ -10,6 +11,7 @@ namespace {
 using platform::Point;
 
 constexpr int kNoShownState = -2;
+using wav::Extended;
 constexpr double kSampleScale = 1.0 / 32768.0;  // a 16-bit cell as a value of about +/-1
 constexpr int kMaxLineWidth = 3;                // Display Mode "Line 3"
 
@@ -104,6 +106,8 @@ void GuiModule::guiPinChanged(GuiPinHandle* pin) {
   // Peak draws Solid: the host's report of this write stores the 0.
   if ((p == kDisplayMode && wave_mode_ != 0 && value != 0) || (p == kWaveMode && value != 0))
     guiPinAt(kDisplayMode)->writeInt(0);
+  if (p == kWaveMode && wave_record_ && shown_state_ != kNoShownState && !summarised())
+    summarise(wave_record_);
   requestRepaint();
 }
 
@@ -123,6 +127,7 @@ void GuiModule::takeRequest(int address) {
     words.serial = loading::serialAfter(words.serial);
   }
   sendToDsp(this, result, 0, nullptr);
+  if (result == 0) summarise(request->slot_info);
   recompute_ = true;
   HostRequest(GR_REPAINT);
 }
@@ -153,6 +158,7 @@ void GuiModule::takeWindow(int address) {
   reverse_ = static_cast<int32_t>(w.view_flags & 0xFFFF0000u);
   shown_state_ = wave_record_ && wave_record_->state_word != -1 ? wave_record_->state_word
                                                                  : kNoShownState;
+  if (wave_record_ && shown_state_ != kNoShownState && !summarised()) summarise(wave_record_);
   requestRepaint();
 }
 
@@ -191,6 +197,44 @@ int16_t GuiModule::sampleAt(uint32_t index) const {
   return v;
 }
 
+// The summary of the buffer the wave record holds now, made when a load of
+// ours finished or, when another display sharing the blocks loaded since,
+// when the next window arrives: never in a paint.
+void GuiModule::summarise(const sample_bank::SlotInfo* r) {
+  if (wave_mode_ == 0) return;  // Quick reads one sample a column: no summary needed
+  if (!r || r->state_word == -1 || r->frame_count < 1 || r->right_offset < 0) {
+    peaks_.clear();
+    return;
+  }
+  const auto count = static_cast<uint32_t>(r->right_offset) + static_cast<uint32_t>(r->frame_count);
+  const auto* cells = static_cast<const int16_t*>(r->sample_data);
+  if (!peaks_.holds(cells, count, r->state_word)) peaks_.build(cells, count, r->state_word);
+}
+
+bool GuiModule::summarised() const {
+  const sample_bank::SlotInfo& r = *wave_record_;
+  return peaks_.holds(static_cast<const int16_t*>(r.sample_data),
+                      static_cast<uint32_t>(r.right_offset) + static_cast<uint32_t>(r.frame_count),
+                      r.state_word);
+}
+
+// The extremes of window samples from..to, both included: from the summary
+// when it holds this buffer, else by reading them.
+void GuiModule::peakOf(uint32_t from, uint32_t to, int16_t& lo, int16_t& hi) const {
+  if (summarised()) {
+    const uint32_t base = (first_ - wordOf(wave_record_->sample_data)) / 2;
+    peaks_.range(base + from, base + to, lo, hi);
+    return;
+  }
+  lo = INT16_MAX;
+  hi = INT16_MIN;
+  for (uint32_t j = from; j <= to; ++j) {
+    const int16_t s = sampleAt(j);
+    if (s < lo) lo = s;
+    if (s > hi) hi = s;
+  }
+}
+
 void GuiModule::buildLane(const Geometry& g, const Lane& lane) {
   const int w = g.columns;
   const double scale = lane.scale;
@@ -208,16 +252,12 @@ void GuiModule::buildLane(const Geometry& g, const Lane& lane) {
       top = sampleAt(k) * kSampleScale;
       if (invert_) top = -top;
     } else {
-      double high = 0.0, low = 0.0;
-      for (uint32_t j = previous; j <= k; ++j) {
-        const int16_t s = sampleAt(j);
-        const double v = s * kSampleScale;
-        if (s >= 0) {
-          if (v > high) high = v;
-        } else if (v < low) {
-          low = v;
-        }
-      }
+      // A sample with its sign bit clear raises the maximum from 0, any
+      // other lowers the minimum from 0.
+      int16_t lowest, highest;
+      peakOf(previous, k, lowest, highest);
+      double high = highest > 0 ? highest * kSampleScale : 0.0;
+      double low = lowest < 0 ? lowest * kSampleScale : 0.0;
       if (invert_) {
         high = -high;
         low = -low;
@@ -226,7 +266,7 @@ void GuiModule::buildLane(const Geometry& g, const Lane& lane) {
       bottom = static_cast<int>(lane.centre - low * scale);
     }
     previous = k;
-    const int y = static_cast<int>(lane.centre - top * scale);
+    const int y = static_cast<int>(lane.centre - static_cast<Extended>(top) * scale);
     const int x = reverse_ ? w - 1 - i : i;
     lane.points[i + 1] = {x, y};
     lane.points[2 * w - i] = {x, bottom};
@@ -241,7 +281,7 @@ void GuiModule::paintLoop(platform::DeviceContext dc, platform::GpGraphics graph
                           const Geometry& g) {
   using namespace platform;
   if (loop_.none() || !(loop_end_ > loop_start_ && first_ < loop_end_ && loop_start_ < end_)) return;
-  const double step = g.step;
+  const Extended step = g.step;  // the divisions at extended precision
   const int w = g.columns;
   const int a = first_ > loop_start_ ? 0 : static_cast<int>(((loop_start_ - first_) / 2) / step);
   const int b = loop_end_ > end_ ? w + 1 : static_cast<int>(((loop_end_ - first_) / 2) / step);
@@ -261,6 +301,7 @@ void GuiModule::paintLoop(platform::DeviceContext dc, platform::GpGraphics graph
 
 void GuiModule::drawGui(void* device_context, WindowInfo* wi) {
   using namespace platform;
+  const wav::NearestRounding rounding;  // extended precision, whatever the host thread's x87 mode
   repaint_count_ = 0;
   Geometry g{};
   g.columns = wi->width < kMaxColumns ? wi->width : kMaxColumns;

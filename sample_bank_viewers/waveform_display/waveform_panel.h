@@ -10,6 +10,7 @@
 #include "common/panel_area.h"
 #include "common/pin_colour.h"
 #include "platform/draw_types.h"
+#include "peak_summary.h"
 #include "platform/gdip.h"
 #include "waveform_module.h"
 
@@ -56,6 +57,9 @@ class GuiModule : public SEGUI_base {
   bool showsWave() const;
   bool windowFits() const;
   int16_t sampleAt(uint32_t index) const;
+  void summarise(const sample_bank::SlotInfo* record);
+  bool summarised() const;
+  void peakOf(uint32_t from, uint32_t to, int16_t& lo, int16_t& hi) const;
   void buildLane(const Geometry& g, const Lane& lane);
   void paintLoop(platform::DeviceContext dc, platform::GpGraphics graphics, const Geometry& g);
 
@@ -77,6 +81,7 @@ class GuiModule : public SEGUI_base {
   uint32_t loop_start_ = 0, loop_end_ = 0;
   bool recompute_ = false;
   platform::Point lanes_[2][kLanePoints] = {};
+  PeakSummary peaks_;  // of the buffer loaded, for Peak
   WaveBlocks blocks_;
   bool counted_ = false;
 };
