@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <vector>
 
@@ -557,6 +558,55 @@ TEST_F(Oscillator, PinsWithoutBuffersAreReadAsZeroAndNotWritten) {
   m.setInt(kActive, 0);
   host.run(2 * host.blockSize());
   EXPECT_TRUE(m.faults().empty());
+}
+
+TEST_F(Oscillator, AnyReportOnAnyPinInAnyOrderIsSurvived) {
+  // Random reports: choice pins with any 16-bit value, audio pins with
+  // values from ordinary to absurd, streaming or not, at random clocks.
+  Instance& m = activeOscillator(7, kSaw);
+  const float values[] = {0.0f, -0.0f, 0.5f, -0.5f, 0.05f, 2000.0f, 123.45f, 3.0f, -3.0f,
+                          kNaN, kInf, -kInf, 1e-45f, 3.4e38f, -1e20f};
+  const int choice_pins[] = {kDriftRate, kUnison, kWaveform1, kWaveform1 + 4, kHarmonics1 + 2,
+                             kWaveQuality, kLimitSystem, kPitchMode, kPitchModAccuracy,
+                             kSyncAccuracy, kHold, kActive};
+  const int audio_pins[] = {kPitch, kPitchRef, kDriftDepth, kDetune, kStretch, kSync, kFreqLimit,
+                            kPulseWidth1, kPulseWidth1 + 5};
+  uint32_t x = 12345;
+  auto next = [&x] { return x = x * 1664525u + 1013904223u; };
+  for (int i = 0; i < 1500; ++i) {
+    if (next() % 2) {
+      const int pin = choice_pins[next() % std::size(choice_pins)];
+      const int value = static_cast<int16_t>(next() >> 16);
+      m.setInt(pin, next() % 3 ? value % 24 : value);
+    } else {
+      const int pin = audio_pins[next() % std::size(audio_pins)];
+      m.setAudio(pin, values[next() % std::size(values)]);
+      m.sendStatus(pin, next() % 2 ? PS_STREAMING : PS_ONE_CHANGE);
+    }
+    host.run(1 + static_cast<int>(next() % 100));
+  }
+  EXPECT_TRUE(m.faults().empty());
+  // Sane again: every voice sounds. A finite but absurd drift target
+  // (depth -1e20) glides back only over a drift interval; a static depth of
+  // 0 resets the factor at once.
+  m.setAudio(kDriftDepth, 0.0f);
+  m.sendStatus(kDriftDepth, PS_ONE_CHANGE);
+  host.run(64);
+  m.setInt(kHold, 0);
+  m.setInt(kActive, 1);
+  m.setInt(kUnison, 7);
+  m.setInt(kPitchMode, 0);
+  for (int v = 0; v < kVoices; ++v) m.setInt(kWaveform1 + v, kSaw);
+  for (int v = 0; v < kVoices; ++v) m.setInt(kHarmonics1 + v, 255);
+  for (int pin : audio_pins) m.setAudio(pin, pin == kFreqLimit ? 2000.0f : 0.1f);
+  m.setAudio(kPitch, 0.5f);
+  m.setAudio(kDriftDepth, 0.0f);
+  m.announceInputs();
+  host.run(2048);
+  for (int v = 0; v < kVoices; ++v) {
+    EXPECT_TRUE(allFinite(*m.audioBuffer(kOut1 + v))) << v;
+    EXPECT_GT(peak(*m.audioBuffer(kOut1 + v)), 0.1f) << v;
+  }
 }
 
 TEST_F(Oscillator, BlockSizeAndRateOfZeroDivideNothing) {
