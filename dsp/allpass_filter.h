@@ -37,23 +37,26 @@ class AllpassTables {
   double Pitch(double position) const { return Lookup(pitch_, kLastPitch, position); }
   // Q at a resonance position (Res · 512).
   double Q(double position) const { return Lookup(q_, kLastQ, position); }
-  // sin(position / 100).
-  double Sine(double position) const { return Lookup(sine_, kLastSine, position); }
+  // sin(position / 100), for a position from 0 to 471.2 (no check).
+  double Sine(double position) const {
+    const int k = static_cast<int>(position);
+    return sine_[k] + (sine_[k + 1] - sine_[k]) * (position - k);
+  }
+  // Where the sine of Nyquist is read, with a little room for rounding.
+  static constexpr double kTopSinePosition = 314.16;
 
   // T[k] + (T[k + 1] − T[k])·frac with k clamped to 0..last and the
   // fraction taken from the unclamped position. A position that is not a
-  // number, or −∞, reads entry 0; +∞ reads the top entry.
+  // number, or below −2^31 (−∞ too), reads entry 0; one above 2^31 (+∞ too)
+  // the top entry: never an index from a value that has none.
   static double Lookup(const double* t, int last, double position) {
-    if (!(position - position == 0.0)) return position > 0.0 ? t[last] : t[0];
-    double whole;
     if (position > -2147483648.0 && position < 2147483648.0) {
-      whole = static_cast<double>(static_cast<int32_t>(position));  // truncates
-    } else {
-      whole = position;  // past every index either way; the fraction goes
+      const int32_t whole = static_cast<int32_t>(position);  // truncates
+      const double frac = position - whole;
+      const int k = whole < 0 ? 0 : whole > last ? last : whole;
+      return t[k] + (t[k + 1] - t[k]) * frac;
     }
-    const double frac = position - whole;
-    const int k = whole < 0.0 ? 0 : whole > last ? last : static_cast<int>(whole);
-    return t[k] + (t[k + 1] - t[k]) * frac;
+    return position > 0.0 ? t[last] : t[0];
   }
 
  private:
@@ -75,7 +78,7 @@ class AllpassFilter {
   // The history and the coefficients from zero.
   void Init() {
     x1_ = x2_ = y1_ = y2_ = 0.0;
-    b0_ = b1_ = b2_ = a1_ = a2_ = 0.0;
+    c_ = {};
     Forget();
   }
 
@@ -91,55 +94,94 @@ class AllpassFilter {
     cached_res_ = std::numeric_limits<float>::quiet_NaN();
   }
 
+  struct Coefficients {
+    double b0, b1, b2, a1, a2;
+  };
+
   void ComputeCoefficients(const AllpassTables& tables, double f, double q) {
-    f = f > 1.0 ? f : 1.0;
-    f = f < nyquist_ ? f : nyquist_;
-    q = q > 0.001 ? q : 0.001;
-    const double t = f * radians_per_hz_ * 100.0;
-    const double s = tables.Sine(t);
-    const double c = tables.Sine(t + 157.07963267948966);
-    const double alpha = s / (2.0 * q);
-    const double b = 1.0 / (1.0 + alpha) + kDenormalGuard;
-    b0_ = (1.0 - alpha) * b;
-    b1_ = -2.0 * c * b;
-    b2_ = (1.0 + alpha) * b;
-    a1_ = b1_;
-    a2_ = b0_;
+    c_ = Design(tables, f, q);
   }
 
   void Render(const AllpassTables& tables, const float* in, const float* pitch, const float* res,
               float* out, size_t size) {
-    for (size_t n = 0; n < size; ++n) {
-      // Exact comparison; a NaN always counts as a change.
-      if (pitch[n] != cached_pitch_ || res[n] != cached_res_) {
-        cached_pitch_ = pitch[n];
-        cached_res_ = res[n];
-        ComputeCoefficients(tables, tables.Pitch(pitch[n] * 5000.0 + 1000.0),
-                            tables.Q(res[n] * 512.0));
-      }
-      const double x = in[n];
-      const double y =
-          b2_ * x2_ + b1_ * x1_ + b0_ * x - a1_ * y1_ - a2_ * y2_ + kDenormalGuard;
-      x2_ = x1_;
-      x1_ = x;
-      y2_ = y1_;
-      y1_ = y;
-      float v = static_cast<float>(y + kOutputGuard);
-      if (!IsFinite(v)) {
-        // One bad sample must not leave the history infinite for good.
-        x1_ = x2_ = y1_ = y2_ = 0.0;
-        v = 0.0f;
-      }
-      out[n] = v;
-    }
+    // Pitch and Res mostly hold still: the samples up to the first change
+    // go through a loop that keeps the recursion in registers.
+    size_t same = 0;
+    while (same < size && pitch[same] == cached_pitch_ && res[same] == cached_res_) ++same;
+    Filter(in, out, same);
+    if (same < size) RenderChanging(tables, in, pitch, res, out, same, size);
   }
 
-  struct Coefficients {
-    double b0, b1, b2, a1, a2;
-  };
-  Coefficients coefficients() const { return {b0_, b1_, b2_, a1_, a2_}; }
+  Coefficients coefficients() const { return c_; }
 
  private:
+  // From the first change on, sample by sample.
+  void RenderChanging(const AllpassTables& tables, const float* in, const float* pitch,
+                      const float* res, float* out, size_t from, size_t size) {
+    Coefficients c = c_;
+    double x1 = x1_, x2 = x2_, y1 = y1_, y2 = y2_;
+    float cached_pitch = cached_pitch_, cached_res = cached_res_;
+    for (size_t n = from; n < size; ++n) {
+      // Exact comparison; a NaN always counts as a change.
+      if (pitch[n] != cached_pitch || res[n] != cached_res) {
+        cached_pitch = pitch[n];
+        cached_res = res[n];
+        c = Design(tables, tables.Pitch(pitch[n] * 5000.0 + 1000.0), tables.Q(res[n] * 512.0));
+      }
+      out[n] = Step(c, in[n], x1, x2, y1, y2);
+    }
+    c_ = c;
+    x1_ = x1;
+    x2_ = x2;
+    y1_ = y1;
+    y2_ = y2;
+    cached_pitch_ = cached_pitch;
+    cached_res_ = cached_res;
+  }
+
+  void Filter(const float* in, float* out, size_t size) {
+    const Coefficients c = c_;
+    double x1 = x1_, x2 = x2_, y1 = y1_, y2 = y2_;
+    for (size_t n = 0; n < size; ++n) out[n] = Step(c, in[n], x1, x2, y1, y2);
+    x1_ = x1;
+    x2_ = x2;
+    y1_ = y1;
+    y2_ = y2;
+  }
+
+  // One sample of the Direct Form I recursion.
+  static float Step(const Coefficients& c, float in, double& x1, double& x2, double& y1,
+                    double& y2) {
+    const double x = in;
+    const double y = c.b2 * x2 + c.b1 * x1 + c.b0 * x - c.a1 * y1 - c.a2 * y2 + kDenormalGuard;
+    x2 = x1;
+    x1 = x;
+    y2 = y1;
+    y1 = y;
+    const float v = static_cast<float>(y + kOutputGuard);
+    if (IsFinite(v)) return v;
+    // One bad sample must not leave the history infinite for good.
+    x1 = x2 = y1 = y2 = 0.0;
+    return 0.0f;
+  }
+
+  Coefficients Design(const AllpassTables& tables, double f, double q) const {
+    f = f > 1.0 ? f : 1.0;
+    f = f < nyquist_ ? f : nyquist_;
+    q = q > 0.001 ? q : 0.001;
+    // f ≤ Nyquist keeps t within 0 to π·100; the limits only catch a rate
+    // that is no rate, so the sine table is never read outside.
+    double t = f * radians_per_hz_ * 100.0;
+    t = t > 0.0 ? t : 0.0;
+    t = t < AllpassTables::kTopSinePosition ? t : AllpassTables::kTopSinePosition;
+    const double s = tables.Sine(t);
+    const double c = tables.Sine(t + 157.07963267948966);
+    const double alpha = s / (2.0 * q);
+    const double b = 1.0 / (1.0 + alpha) + kDenormalGuard;
+    const double b1 = -2.0 * c * b;
+    return {(1.0 - alpha) * b, b1, (1.0 + alpha) * b, b1, (1.0 - alpha) * b};
+  }
+
   static bool IsFinite(float v) {
     uint32_t bits;
     std::memcpy(&bits, &v, sizeof bits);
@@ -148,7 +190,7 @@ class AllpassFilter {
 
   double x1_ = 0.0, x2_ = 0.0;
   double y1_ = 0.0, y2_ = 0.0;  // with the denormal guard in them
-  double b0_ = 0.0, b1_ = 0.0, b2_ = 0.0, a1_ = 0.0, a2_ = 0.0;
+  Coefficients c_ = {};
   double radians_per_hz_ = 0.0;
   double nyquist_ = 0.0;
   float cached_pitch_ = 0.0f;

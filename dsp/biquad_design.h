@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <xmmintrin.h>
 
 #include "dsp/table_math.h"
 
@@ -169,7 +170,15 @@ class BiquadTables {
 
 // Res and Gain in 0..1 before any formula, a NaN as 0: every type then
 // gives finite, stable coefficients.
-inline float UnitRange(float v) { return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f; }
+inline float UnitRange(float v) {
+  // maxss answers its second operand when the first is a NaN; no branches
+  // in the per-sample loops. The empty asm keeps the compiler from folding
+  // maxss over a constant NaN by rules of its own (it would keep the NaN).
+  __m128 x = _mm_set_ss(v);
+  __asm__("" : "+x"(x));
+  x = _mm_max_ss(x, _mm_setzero_ps());
+  return _mm_cvtss_f32(_mm_min_ss(x, _mm_set_ss(1.0f)));
+}
 
 inline Biquad Store(double a0, double a1, double a2, double b1, double b2) {
   return {static_cast<float>(a0), static_cast<float>(a1), static_cast<float>(a2),
