@@ -130,6 +130,75 @@ TEST_F(Panel, StereoDrawsTwoLanesAboutTheirOwnCentres) {
   EXPECT_EQ(lines, (std::vector<std::vector<double>>{{50, 8, 50}, {25, 8, 25}, {75, 8, 75}}));
 }
 
+// Peak on files long enough for the buffer summary: every point is the one
+// a scan of each column's samples gives, as the envelope rule states it.
+Points scannedPeakLane(const std::vector<int16_t>& cells, uint32_t first_index, uint32_t frames, int w,
+                       int centre, float scale) {
+  Points points(2 * w + 2);
+  const float step = static_cast<float>(frames) / static_cast<float>(w);
+  uint32_t previous = first_index;
+  for (int i = 0; i < w; ++i) {
+    uint32_t k = static_cast<uint32_t>(static_cast<float>(i) * step);
+    if (k > frames - 1) k = frames - 1;
+    k += first_index;
+    double high = 0.0, low = 0.0;
+    for (uint32_t j = previous; j <= k; ++j) {
+      const double v = cells[j] / 32768.0;
+      if (cells[j] >= 0) {
+        if (v > high) high = v;
+      } else if (v < low) {
+        low = v;
+      }
+    }
+    previous = k;
+    points[i + 1] = {i, static_cast<int>(centre - high * scale)};
+    points[2 * w - i] = {i, static_cast<int>(centre - low * scale)};
+  }
+  points[0] = points[2 * w + 1] = {0, centre};
+  points[w + 1].x = w;
+  points.pop_back();
+  return points;
+}
+
+TEST_F(Panel, PeakOnALongFileDrawsWhatAScanOfEveryColumnFinds) {
+  struct Case {
+    int channels;
+    uint32_t frames;
+    int width;
+  };
+  for (const Case& c : {Case{1, 100003, 200}, Case{1, 4410017, 800}, Case{2, 300001, 199}}) {
+    SCOPED_TRACE(::testing::Message() << c.channels << " channels, " << c.frames << " frames");
+    std::vector<int32_t> samples(c.frames * c.channels);
+    uint32_t x = c.frames;
+    for (int32_t& v : samples) {
+      x = x * 1664525u + 1013904223u;
+      // Noise that swells and fades, so columns differ.
+      const int32_t amplitude = static_cast<int32_t>((x >> 7) % 32768);
+      v = static_cast<int16_t>(static_cast<int32_t>(x >> 16) % (amplitude + 1) - amplitude / 2);
+    }
+    Instance& d = show(samples, c.channels, c.width, 100);
+    d.setGuiInt(kWaveMode, 1);
+    host.run(host.blockSize());
+    // The cells as the reader stores them: planar channels, a zero between.
+    std::vector<int16_t> cells;
+    const uint32_t right = c.channels == 2 ? c.frames + 1 : 0;
+    for (uint32_t f = 0; f < c.frames; ++f) cells.push_back(static_cast<int16_t>(samples[f * c.channels]));
+    if (c.channels == 2) {
+      cells.push_back(0);
+      for (uint32_t f = 0; f < c.frames; ++f) cells.push_back(static_cast<int16_t>(samples[f * 2 + 1]));
+    }
+    ASSERT_EQ(waveRecord().frame_count, static_cast<int32_t>(c.frames));
+    const std::vector<DrawOp> ops = paint(d);
+    if (c.channels == 1) {
+      EXPECT_EQ(fillsOf(ops, "Polygon"), scannedPeakLane(cells, 0, c.frames, c.width, 50, 50.0f));
+    } else {
+      EXPECT_EQ(fillsOf(ops, "Polygon", 0), scannedPeakLane(cells, 0, c.frames, c.width, 25, 25.0f));
+      EXPECT_EQ(fillsOf(ops, "Polygon", 1), scannedPeakLane(cells, right, c.frames, c.width, 75, 25.0f));
+    }
+    host.close(d);
+  }
+}
+
 TEST_F(Panel, LineModesDrawTheTopPointsWithAPenOfTheirWidth) {
   Instance& d = show(kTriangle, 1, 8, 100);
   const Points trace = {{0, 50}, {1, 25}, {2, 0}, {3, 25}, {4, 50}, {5, 75}, {6, 100}, {7, 75}};
