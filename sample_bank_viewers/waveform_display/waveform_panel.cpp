@@ -29,9 +29,7 @@ int32_t gradientEnd(int size, int32_t percent) {
 
 }  // namespace
 
-GuiModule::GuiModule(HostCallback host, int host_cookie) : SEGUI_base(host, host_cookie) {
-  requestPanelArea(*this, kPanelWidth, kPanelHeight);
-}
+GuiModule::GuiModule(HostCallback host, int host_cookie) : SEGUI_base(host, host_cookie) {}
 
 GuiModule::~GuiModule() {
   leaveWaveBlocks(blocks_, false, counted_);
@@ -92,9 +90,7 @@ void GuiModule::guiOpen(bool flag) {
 }
 
 void GuiModule::requestRepaint() {
-  if (repaint_count_++ != 0) return;
-  recompute_ = true;
-  HostRequest(GR_REPAINT);
+  if (repaint_.request(*this)) recompute_ = true;
 }
 
 void GuiModule::guiPinChanged(GuiPinHandle* pin) {
@@ -124,7 +120,7 @@ void GuiModule::takeRequest(int address) {
   }
   sendToDsp(this, result, 0, nullptr);
   recompute_ = true;
-  HostRequest(GR_REPAINT);
+  repaint_.requestAlways(*this);
 }
 
 void GuiModule::takeWindow(int address) {
@@ -261,7 +257,7 @@ void GuiModule::paintLoop(platform::DeviceContext dc, platform::GpGraphics graph
 
 void GuiModule::drawGui(void* device_context, WindowInfo* wi) {
   using namespace platform;
-  repaint_count_ = 0;
+  repaint_.painted();
   Geometry g{};
   g.columns = wi->width < kMaxColumns ? wi->width : kMaxColumns;
   g.height = wi->height;
