@@ -9,9 +9,10 @@
 
 SE_EXPORT int SE_CDECL getModuleProperties(int index, ModuleProperties* props) {
   if (!props) return 0;
-  if (kLibrary.early_sdk_revision) props->sdk_revision = kLibrary.early_sdk_revision;
+  const ModuleIdentity& identity = kLibrary.identity;
+  if (identity.revision_before_index) props->sdk_revision = identity.sdk_revision;
   if (index != 0) return 0;
-  kLibrary.fillModuleProperties(props);
+  fillModuleProperties(identity, props);
   return 1;
 }
 
@@ -23,7 +24,11 @@ SE_EXPORT void* SE_CDECL makeModule(int index, int kind, HostCallback host, int 
   }
   if (kind == 2 && kLibrary.createGuiModule) {
     SEGUI_base* gui = kLibrary.createGuiModule(host, host_cookie);
-    return gui ? gui->record() : nullptr;
+    if (!gui) return nullptr;
+    // Before anything else the panel is asked for: as its constructor's last act.
+    const PanelArea& area = kLibrary.identity.panel;
+    if (area.requested()) gui->requestArea(area.width, area.height, area.mode);
+    return gui->record();
   }
   return nullptr;
 }

@@ -1,21 +1,70 @@
 #pragma once
-// What makes a library a module: the description each deliverable gives of
-// itself, and the small routines several modules share.
+// What makes a library a module: one declaration of what the module is,
+// from which the two exports answer, and the small routines several
+// modules share.
+//
+// How to add a module (one deliverable, one source file that reads
+// top-down, sample_bank_viewers/sample_name_display is the model):
+//  1. CMakeLists.txt in its folder: zq_add_module(<deliverable> <file>.cpp).
+//  2. The pin enum, then `constexpr PinSpec<Module> kPins[]` with
+//     bind<&Module::member> for bound pins (common/pin_table.h), and
+//     `pinProperties` answering describePin(kPins, *this, index, p).
+//  3. `class Module : public SEModule_base`: members the host keeps current,
+//     `moduleOpen` calling SEModule_base::moduleOpen first, process
+//     functions installed with switchProcess(processOf<&Module::fn>()) or
+//     &processIdle. Requests go through the named operations (sleep,
+//     copyPinText, sharedBlock, hostId, isLeadInstance, timeInfo,
+//     sendText, pin->sendStatus/sendMidi/hasConnection), MIDI is read with
+//     host_interface/se_midi.h, the block's buffers come from
+//     dsp/block.h, library-wide state lives in common/library_state.h.
+//  4. `class GuiModule : public SEGUI_base` when there is a GUI object;
+//     PlainGuiModule when it has nothing to do.
+//  5. At the foot of the file, outside every namespace:
+//       const LibraryDescription kLibrary = describeLibrary<Module, GuiModule>({
+//           .title = "ZQ_...", .ident = "..._ZQ2003a", .about = "...\nVer:2.90",
+//           .sdk_revision = 2240, .view_bits = 0x180,
+//           .panel = {200, 100, 1}});
+//     describeLibrary<Module>(...) for a module without a GUI object.
+
+#include <cstdint>
+#include <new>
+#include <type_traits>
 
 #include "host_interface/se_gui_base.h"
 #include "host_interface/se_module_base.h"
 
+// The area a panel asks for, sent right after its GUI object is made.
+struct PanelArea {
+  static constexpr int32_t kNone = -1;  // mode of a module that asks for none
+  int32_t width = 0;
+  int32_t height = 0;
+  int32_t mode = kNone;
+  bool requested() const { return mode != kNone; }
+};
+
+// Everything the host learns about the module type, written once.
+struct ModuleIdentity {
+  const char* title = nullptr;
+  const char* ident = nullptr;
+  const char* about = nullptr;
+  int32_t sdk_revision = 0;
+  int32_t option_bits = 0;  // 0: the word is left as the host filled it
+  int32_t view_bits = 0;    // 0: likewise
+  // Some modules write the revision before the index is tested, so the
+  // host finds it even in a record it is refused.
+  bool revision_before_index = false;
+  PanelArea panel = {};
+};
+
 // What a deliverable supplies to the two exports.
 struct LibraryDescription {
-  void (*fillModuleProperties)(ModuleProperties* props);
+  ModuleIdentity identity;
   SEModule_base* (*createModule)(HostCallback host, int host_cookie);
   // Null for a module without a GUI object.
   SEGUI_base* (*createGuiModule)(HostCallback host, int host_cookie);
-  // Written into the record before the index is tested; 0 writes nothing.
-  int early_sdk_revision;
 };
 
-// Each deliverable defines its own.
+// Each deliverable defines its own, at the foot of its module file.
 extern const LibraryDescription kLibrary;
 
 template <class T>
@@ -27,6 +76,24 @@ template <class T>
 SEGUI_base* createGuiModuleOf(HostCallback host, int host_cookie) {
   return new (std::nothrow) T(host, host_cookie);
 }
+
+template <class M, class G = void>
+constexpr LibraryDescription describeLibrary(const ModuleIdentity& identity) {
+  if constexpr (std::is_void_v<G>)
+    return {identity, &createModuleOf<M>, nullptr};
+  else
+    return {identity, &createModuleOf<M>, &createGuiModuleOf<G>};
+}
+
+// Fills the six words the host reads; the exports call it for index 0.
+void fillModuleProperties(const ModuleIdentity& identity, ModuleProperties* props);
+
+// The GUI object of a module without a panel: the base class and nothing
+// else.
+class PlainGuiModule : public SEGUI_base {
+ public:
+  using SEGUI_base::SEGUI_base;
+};
 
 // The library entry routine; records the instance handle and answers 1.
 int dllEntry(void* instance, unsigned long reason, void* reserved);

@@ -35,11 +35,9 @@ static_assert(sizeof(BankList) == kBankListWords * 4);
 // *variable), and starts it empty when this request created it: a new block
 // may hold anything. Null when the host gives no block.
 inline BankList* attachBankList(SEModule_base& module, BankList** variable) {
-  *variable = nullptr;
-  const int created = module.HostRequest(HR_SHARED_BLOCK, addressToInt(variable), kBankListWords,
-                                         const_cast<char*>(kBankListName), -1.0f);
+  const bool created = module.sharedBlock(*variable, kBankListWords, kBankListName);
   BankList* list = *variable;
-  if (list && (created != 0 || list->magic != kBankListMagic)) {
+  if (list && (created || list->magic != kBankListMagic)) {
     list->count = 0;
     list->magic = kBankListMagic;
   }

@@ -18,14 +18,15 @@ enum ModuleCommand : int {
   MC_SAMPLE_RATE = 2,
   MC_BLOCK_SIZE = 3,
   MC_PIN_PROPERTIES = 6,
-  MC_RESERVED7 = 7,
-  MC_HOOK8 = 8,
-  MC_RESERVED10 = 10,
+  MC_RESERVED7 = 7,     // never sent by the host
+  MC_HOST_NOTICE = 8,   // a notice with an optional index; no module acts on it
+  MC_RESERVED10 = 10,   // never sent by the host
   MC_GUI_MESSAGE = 12,
   MC_PROCESS_INFO = 13,
 };
 
-// Host requests of the audio side.
+// Host requests of the audio side. Module code sends them through the
+// named operations of SEModule_base and SEPin, never by number.
 enum HostRequestCode : int {
   HR_PIN_STATUS = 0,
   HR_PIN_CONNECTED = 1,
@@ -56,14 +57,17 @@ enum GuiCommand : int {
   GC_MOUSE_MOVE = 5,
   GC_DSP_MESSAGE = 6,
   GC_PIN_CHANGED = 7,
-  GC_HOOK8 = 8,
-  GC_HOOK9 = 9,
-  GC_QUERY10 = 10,
-  GC_HOOK11 = 11,
-  GC_HOOK12 = 12,
+  // Notices and a yes/no question the host may send; no module acts on
+  // them, so the kit's defaults (nothing, and "no") answer.
+  GC_NOTICE_PTR_A = 8,
+  GC_NOTICE_PTR_B = 9,
+  GC_ASK_FLAG = 10,
+  GC_NOTICE_INDEX_A = 11,
+  GC_NOTICE_INDEX_B = 12,
 };
 
-// Host requests of the GUI side.
+// Host requests of the GUI side; sent through the named operations of
+// SEGUI_base and GuiPinHandle.
 enum GuiRequestCode : int {
   GR_REPAINT = 0,
   GR_TO_DSP = 2,
@@ -111,10 +115,14 @@ enum PinFlags : int {
   IO_FILE_TEXT = 0x10,
   IO_PRIVATE = 0x100,
   IO_UI_COMMUNICATION = 0x400,
-  IO_BIT14 = 0x4000,
+  // On choice inputs that pick a setting (channel, transpose, slot, note);
+  // what the host makes of it is its own.
+  IO_SETTING_CHOICE = 0x4000,
   IO_BOTH_SIDES = 0x8000,
   IO_PATCH_STORE = 0x10000,
-  IO_BIT17 = 0x20000,
+  // On texts on both sides that the GUI side writes and the audio side
+  // only reads (the loader's slot texts); host-defined beyond that.
+  IO_GUI_WRITES = 0x20000,
 };
 
 enum PinStatus : int {

@@ -16,9 +16,7 @@ constexpr int kMaxPopupWalkSteps = 64;
 
 // ---- GuiPinHandle ----
 
-void GuiPinHandle::writeText(const char* text) {
-  owner->HostRequest(GR_SET_PIN_TEXT, index, 0, const_cast<char*>(text ? text : ""));
-}
+void GuiPinHandle::writeText(const char* text) { owner->setPinText(index, text); }
 
 std::string GuiPinHandle::readText() {
   const char* text = intToAddress<const char>(owner->HostRequest(GR_GET_PIN_TEXT, index));
@@ -70,11 +68,11 @@ void SEGUI_base::drawGui(void*, WindowInfo*) {}
 void SEGUI_base::mouseDown(WindowInfo*, int, Point) {}
 void SEGUI_base::mouseUp(WindowInfo*, int, Point) {}
 void SEGUI_base::mouseMove(WindowInfo*, int, Point) {}
-void SEGUI_base::guiHook8(void*) {}
-void SEGUI_base::guiHook9(void*) {}
-bool SEGUI_base::guiQuery10() { return false; }
-void SEGUI_base::guiHook11(int) {}
-void SEGUI_base::guiHook12(int) {}
+void SEGUI_base::guiNoticePtrA(void*) {}
+void SEGUI_base::guiNoticePtrB(void*) {}
+bool SEGUI_base::guiAskFlag() { return false; }
+void SEGUI_base::guiNoticeIndexA(int) {}
+void SEGUI_base::guiNoticeIndexB(int) {}
 void SEGUI_base::dspMessage(int, int, void*) {}
 void SEGUI_base::guiPinChanged(GuiPinHandle*) {}
 
@@ -82,6 +80,23 @@ int SEGUI_base::HostRequest(int opcode, int index, int value, void* ptr, float o
   SE_CHECK(seaudioMaster);
   if (!seaudioMaster) return 0;
   return seaudioMaster(&m_record, opcode, index, value, ptr, opt);
+}
+
+void SEGUI_base::repaint() { HostRequest(GR_REPAINT); }
+
+void SEGUI_base::requestArea(int width, int height, int mode) {
+  HostRequest(GR_AREA_SIZE, width, height);
+  HostRequest(GR_AREA_MODE, mode);
+}
+
+void SEGUI_base::toDsp(int value, int index, void* ptr) { HostRequest(GR_TO_DSP, index, value, ptr); }
+
+void SEGUI_base::setPinText(int pin, const char* text, int size) {
+  HostRequest(GR_SET_PIN_TEXT, pin, size, const_cast<char*>(text ? text : ""));
+}
+
+void SEGUI_base::setPinChoices(int pin, const char* list, int size) {
+  HostRequest(GR_SET_PIN_CHOICES, pin, size, const_cast<char*>(list ? list : ""));
 }
 
 GuiPinHandle* SEGUI_base::guiPinAt(int index) {
@@ -148,19 +163,19 @@ int SEGUI_base::guiCommand(int opcode, int index, int value, void* ptr, float op
       guiPinChanged(&handle);
       return 0;
     }
-    case GC_HOOK8:
-      guiHook8(ptr);
+    case GC_NOTICE_PTR_A:
+      guiNoticePtrA(ptr);
       return 0;
-    case GC_HOOK9:
-      guiHook9(ptr);
+    case GC_NOTICE_PTR_B:
+      guiNoticePtrB(ptr);
       return 0;
-    case GC_QUERY10:
-      return guiQuery10() ? 1 : 0;
-    case GC_HOOK11:
-      guiHook11(index);
+    case GC_ASK_FLAG:
+      return guiAskFlag() ? 1 : 0;
+    case GC_NOTICE_INDEX_A:
+      guiNoticeIndexA(index);
       return 0;
-    case GC_HOOK12:
-      guiHook12(index);
+    case GC_NOTICE_INDEX_B:
+      guiNoticeIndexB(index);
       return 0;
     default:
       return 0;

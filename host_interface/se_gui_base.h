@@ -42,15 +42,30 @@ class SEGUI_base {
   virtual void mouseDown(WindowInfo* wi, int flags, Point point);                  // 5
   virtual void mouseUp(WindowInfo* wi, int flags, Point point);                    // 6
   virtual void mouseMove(WindowInfo* wi, int flags, Point point);                  // 7
-  virtual void guiHook8(void*);                                                    // 8
-  virtual void guiHook9(void*);                                                    // 9
-  virtual bool guiQuery10();                                                       // 10
-  virtual void guiHook11(int);                                                     // 11
-  virtual void guiHook12(int);                                                     // 12
+  virtual void guiNoticePtrA(void*);                                                    // 8
+  virtual void guiNoticePtrB(void*);                                                    // 9
+  virtual bool guiAskFlag();                                                       // 10
+  virtual void guiNoticeIndexA(int);                                                     // 11
+  virtual void guiNoticeIndexB(int);                                                     // 12
   virtual void dspMessage(int value, int index, void* ptr);                        // 13
   virtual void guiPinChanged(GuiPinHandle* pin);                                   // 14
 
   GuiRecord* record() { return &m_record; }
+
+  // ---- named requests: panel code sends these, never a bare GR_ code ----
+
+  // Asks for a later GC_DRAW. Panels go through RepaintCoalescer
+  // (common/repaint.h), which sends this once per paint at most.
+  void repaint();
+  // The panel's size and the host's area mode; sent once, before drawing.
+  void requestArea(int width, int height, int mode);
+  // A message to this instance's audio side, which receives guiMessage
+  // (value, index, ptr); ptr stays ours until it is answered.
+  void toDsp(int value, int index, void* ptr);
+  // The pin's text, with the buffer size the host is told (0: none given).
+  void setPinText(int pin, const char* text, int size = 0);
+  // The list becomes the choice list of a DT_CHOICE GUI pin.
+  void setPinChoices(int pin, const char* list, int size);
 
   int HostRequest(int opcode, int index = 0, int value = 0, void* ptr = nullptr, float opt = 0.0f);
   GuiPinHandle* guiPinAt(int index);

@@ -124,8 +124,8 @@ int SEModule_base::currentBlockSize() { return m_block_size; }
 bool SEModule_base::pinProperties(int, SEPinProperties*) { return false; }
 int SEModule_base::reservedSlot12(int) { return 0; }
 int SEModule_base::reservedSlot13(int) { return 0; }
-void SEModule_base::hook8() {}
-void SEModule_base::hook8Index(int) {}
+void SEModule_base::hostNotice() {}
+void SEModule_base::hostNoticeIndex(int) {}
 void SEModule_base::midiInput(int, int, int16_t) {}
 void SEModule_base::guiMessage(int, int, void*) {}
 
@@ -137,6 +137,33 @@ int SEModule_base::HostRequest(int opcode, int index, int value, void* ptr, floa
 }
 
 int SEModule_base::SampleClock() { return HostRequest(HR_SAMPLE_CLOCK); }
+
+void SEModule_base::sleep() { HostRequest(HR_SLEEP); }
+
+void SEModule_base::copyPinText(int pin, char* buffer, int size) {
+  if (!buffer || size <= 0) return;
+  buffer[0] = '\0';
+  HostRequest(HR_PIN_TEXT_COPY, pin, size, buffer);
+  buffer[size - 1] = '\0';
+}
+
+unsigned SEModule_base::hostId() { return static_cast<unsigned>(HostRequest(HR_HOST_ID)); }
+
+bool SEModule_base::isLeadInstance() {
+  ModuleRecord* lead = nullptr;
+  HostRequest(HR_LEAD_INSTANCE, 0, 0, &lead);
+  return !lead || lead->object_ptr == this;
+}
+
+const TimeInfo* SEModule_base::timeInfo() {
+  return intToAddress<const TimeInfo>(HostRequest(HR_TIME_INFO, 0, kTimeInfoWanted));
+}
+
+void SEModule_base::sendText(int pin, const char* text) {
+  HostRequest(HR_TEXT_OUT, pin, 0, const_cast<char*>(text ? text : ""));
+}
+
+void SEModule_base::toGui(int value, int index, void* ptr) { HostRequest(HR_TO_GUI, index, value, ptr); }
 
 SEPin* SEModule_base::pinAt(int i) {
   SE_CHECK(m_pins != 0);
@@ -261,9 +288,9 @@ int SEModule_base::hostCommand(int opcode, int index, int value, void* ptr, floa
     case MC_RESERVED10:
       SE_CHECK(false);
       return 0;
-    case MC_HOOK8:
-      hook8();
-      if (index > 0) hook8Index(index);
+    case MC_HOST_NOTICE:
+      hostNotice();
+      if (index > 0) hostNoticeIndex(index);
       return 0;
     case MC_GUI_MESSAGE:
       guiMessage(value, index, ptr);

@@ -66,12 +66,40 @@ class SEModule_base {
   virtual bool pinProperties(int index, SEPinProperties* p);         // 11
   virtual int reservedSlot12(int);                                   // 12
   virtual int reservedSlot13(int);                                   // 13
-  virtual void hook8();                                              // 14
-  virtual void hook8Index(int index);                                // 15
+  virtual void hostNotice();                                              // 14
+  virtual void hostNoticeIndex(int index);                                // 15
   virtual void midiInput(int time_stamp, int message, int16_t value2);  // 16
   virtual void guiMessage(int value, int index, void* ptr);          // 17
 
   ModuleRecord* record() { return &m_record; }
+
+  // ---- named requests: module code sends these, never a bare HR_ code ----
+
+  // The host stops calling the process function until an input changes.
+  void sleep();
+  // The pin's current text into buffer, NUL-terminated within size bytes
+  // (empty when the host writes nothing).
+  void copyPinText(int pin, char* buffer, int size);
+  // The host's number for shared block names ("%x").
+  unsigned hostId();
+  // The block named name of words 32-bit words, its address in variable
+  // (null when the host has none); true when this request created it.
+  template <class T>
+  bool sharedBlock(T*& variable, int words, const char* name) {
+    variable = nullptr;
+    return HostRequest(HR_SHARED_BLOCK, addressToInt(&variable), words, const_cast<char*>(name),
+                       -1.0f) != 0;
+  }
+  // True when the host names this instance the one that builds what all
+  // instances share, or names none (then it is left to whoever asks).
+  bool isLeadInstance();
+  // The host's transport record, or null when it has none.
+  const TimeInfo* timeInfo();
+  // The text becomes the value of a DT_STRING output; null sends "".
+  void sendText(int pin, const char* text);
+  // A message to this instance's GUI side, which receives dspMessage
+  // (value, index, ptr); ptr stays ours until it is answered.
+  void toGui(int value, int index, void* ptr);
 
   int HostRequest(int opcode, int index = 0, int value = 0, void* ptr = nullptr, float opt = 0.0f);
   int SampleClock();

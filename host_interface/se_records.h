@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "se_codes.h"
+#include "se_midi.h"
 
 struct ModuleRecord;
 struct HostEvent;
@@ -116,9 +117,37 @@ static_assert(offsetof(ModuleProperties, option_bits) == 12);
 static_assert(offsetof(ModuleProperties, sdk_revision) == 20);
 
 // Packed MIDI: status in bits 0-7, first data byte 8-15, second 16-23.
-constexpr int packMidi(int status, int data1, int data2) {
-  return (status & 0xFF) | ((data1 & 0xFF) << 8) | ((data2 & 0xFF) << 16);
-}
+constexpr int packMidi(int status, int data1, int data2) { return midi::pack(status, data1, data2); }
+
+// The host's transport record (the VST 2 time-info layout), answered to
+// HR_TIME_INFO; the host owns it. Only the named fields are read.
+struct TimeInfo {
+  double sample_position;        // samples since the song's start
+  double sample_rate;
+  double system_time_ns;
+  double quarter_notes;          // musical position in quarter notes
+  double tempo_bpm;              // 0 counts as 120
+  double bar_start_quarters;
+  double cycle_start_quarters;
+  double cycle_end_quarters;
+  int32_t numerator;             // time signature; 0 counts as 4
+  int32_t denominator;           // 0 counts as 4
+  int32_t smpte_offset;
+  int32_t smpte_frame_rate;
+  int32_t samples_to_next_clock;
+  int32_t flags;                 // kPlaying; the valid bits are not tested
+
+  static constexpr int32_t kPlaying = 0x2;  // the transport runs
+  bool playing() const { return (flags & kPlaying) != 0; }
+};
+static_assert(sizeof(TimeInfo) == 88);
+static_assert(offsetof(TimeInfo, quarter_notes) == 24);
+static_assert(offsetof(TimeInfo, tempo_bpm) == 32);
+static_assert(offsetof(TimeInfo, numerator) == 64);
+static_assert(offsetof(TimeInfo, denominator) == 68);
+static_assert(offsetof(TimeInfo, flags) == 84);
+// The request bits for musical position, tempo and time signature.
+constexpr int kTimeInfoWanted = 0x2600;
 
 // Addresses travel in 32-bit ints.
 inline int addressToInt(const void* p) { return static_cast<int>(reinterpret_cast<intptr_t>(p)); }

@@ -151,7 +151,7 @@ constexpr PinSpec<Module> kPins[kPinCount] = {
     {"Range Reset (PlayStatus/Transport)", DR_INPUT, DT_FSAMPLE, nullptr, nullptr, 0,
      bind<&Module::range_reset_buffer_>},
     {"MIDI In", DR_INPUT, DT_MIDI_STREAM, nullptr, nullptr, 0, nullptr},
-    choicePin("Channel In", "0", kChannelList.data(), bind<&Module::channel_>, IO_BIT14),
+    choicePin("Channel In", "0", kChannelList.data(), bind<&Module::channel_>, IO_SETTING_CHOICE),
     {"MIDI Out", DR_OUT, DT_MIDI_STREAM, nullptr, nullptr, 0, nullptr},
     choicePin("Pattern #", "0", "OFF=-1,1,2,3,4,5,6,7,8", bind<&Module::pattern_number_>),
     choicePin("Transpose", "0", kTransposeList, bind<&Module::transpose_>),
@@ -161,7 +161,7 @@ constexpr PinSpec<Module> kPins[kPinCount] = {
     choicePin("New Note Mode", "1", "Add,Fill,Pass", bind<&Module::new_note_mode_>),
     choicePin("Highlight", "-1", "OFF=-1,Bar=0,Note=128", bind<&Module::highlight_>),
     choicePin("Active", "0", "OFF,ON", bind<&Module::active_>),
-    choicePin("Index/Access (Stepvane)", nullptr, "{AUTO}", bind<&Module::index_>, IO_BIT14),
+    choicePin("Index/Access (Stepvane)", nullptr, "{AUTO}", bind<&Module::index_>, IO_SETTING_CHOICE),
     panelPin("Grid Mode", DT_CHOICE, "OFF,H=1,V,HV,Box"),
     panelPin("Display Steps", DT_CHOICE, kDisplayStepList),
     choicePin("Display Rows", nullptr, kRowList.data(), bind<&Module::display_rows_>,
@@ -196,23 +196,17 @@ constexpr PinSpec<Module> kPins[kPinCount] = {
     panelPin("Leftmost Step", DT_CHOICE, kStepList.data()),
 };
 
-void fillProperties(ModuleProperties* props) {
-  props->sdk_revision = 2240;
-  props->title_text = "ZQ_Pattern_Arp_x8";
-  props->ident_text = "GUI_Pattern_Arp_32_step_Presets_x8_ZQ2010";
-  props->about_text =
-      "Pattern Based Arp/Sequencer\n"
-      "Ver:3.03\n"
-      "\n"
-      "Features:-\n"
-      "Multiple User preset patterns\n"
-      "Index/Access input allows Sequential OR Random access to Notes\n"
-      "Independent Velocity, Gate time\n"
-      "Gate time specified in Beats relative to Tempo Reference value\n"
-      "Transpose option +/-24\n"
-      "Active: On/Off switch";
-  props->view_bits = 0x180;
-}
+constexpr char kAbout[] =
+    "Pattern Based Arp/Sequencer\n"
+    "Ver:3.03\n"
+    "\n"
+    "Features:-\n"
+    "Multiple User preset patterns\n"
+    "Index/Access input allows Sequential OR Random access to Notes\n"
+    "Independent Velocity, Gate time\n"
+    "Gate time specified in Beats relative to Tempo Reference value\n"
+    "Transpose option +/-24\n"
+    "Active: On/Off switch";
 
 // ---- velocity and gate arithmetic ----
 
@@ -463,7 +457,7 @@ void Module::playStep(int, int) {
     step_pending_ = 0;
     if (active_ && patternNumber() >= 0) playPendingStep();
   }
-  HostRequest(HR_SLEEP);
+  sleep();
 }
 
 void Module::advanceOctave() {
@@ -515,9 +509,13 @@ void Module::playPendingStep() {
 }  // namespace
 }  // namespace pattern_arpeggiator
 
-const LibraryDescription kLibrary = {
-    &pattern_arpeggiator::fillProperties,
-    &createModuleOf<pattern_arpeggiator::Module>,
-    &createGuiModuleOf<pattern_arpeggiator::GuiModule>,
-    0,
-};
+const LibraryDescription kLibrary =
+    describeLibrary<pattern_arpeggiator::Module, pattern_arpeggiator::GuiModule>({
+        .title = "ZQ_Pattern_Arp_x8",
+        .ident = "GUI_Pattern_Arp_32_step_Presets_x8_ZQ2010",
+        .about = pattern_arpeggiator::kAbout,
+        .sdk_revision = 2240,
+        .view_bits = 0x180,
+        .panel = {pattern_arpeggiator::GuiModule::kPanelWidth,
+                  pattern_arpeggiator::GuiModule::kPanelHeight, 1},
+    });

@@ -100,7 +100,6 @@ int offsetOf(int row, int column) { return (row * kSteps + column) * 2; }
 }  // namespace
 
 GuiModule::GuiModule(HostCallback host, int host_cookie) : SEGUI_base(host, host_cookie) {
-  requestPanelArea(*this, kPanelWidth, kPanelHeight);
 }
 
 // ---- opening, pins and messages ----

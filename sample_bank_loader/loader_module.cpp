@@ -5,12 +5,13 @@
 #include "common/choice_list.h"
 #include "common/pin_table.h"
 #include "common/sample_options.h"
+#include "loader_panel.h"
 #include "slot_loader.h"
 
 namespace sample_bank_loader {
 namespace {
 
-constexpr int kSlotFlags = IO_BIT17 | IO_BOTH_SIDES | IO_UI_COMMUNICATION | IO_PRIVATE;
+constexpr int kSlotFlags = IO_GUI_WRITES | IO_BOTH_SIDES | IO_UI_COMMUNICATION | IO_PRIVATE;
 constexpr auto kMaxSamplesList = choice_list::numberList<1, 255>();
 
 // Every slot pin is alike but for the text it binds.
@@ -82,14 +83,6 @@ int lastBackslash(const char* text, int length) {
 }
 
 }  // namespace
-
-void fillModuleProperties(ModuleProperties* props) {
-  props->sdk_revision = 2240;
-  props->title_text = "ZQ_Dravel_GUI_SYS2+";
-  props->ident_text = "Dravel_GUI_SYS2_Redirect_ZQ2009";
-  props->about_text = kAbout;
-  props->view_bits = 0x180;
-}
 
 Module::Module(HostCallback host, int host_cookie) : SEModule_base(host, host_cookie) {}
 
@@ -173,8 +166,7 @@ void Module::pinStatusChanged(SEPin* pin) {
   if (i >= 0 && i < kSlotCount) {
     markSlot(i);
     if (fresh_bank_ || redirect_active_ || !blocks_.complete()) return;
-    HostRequest(HR_PIN_TEXT_COPY, i, kPathBytes, path_);
-    path_[kPathBytes - 1] = '\0';
+    copyPinText(i, path_, kPathBytes);
     // A changed text empties the slot for readers until the scanner gets to it.
     if (std::strcmp(path_, blocks_.fileEntry(i)) != 0) blocks_.info[i].state_word = -1;
     return;
@@ -210,8 +202,7 @@ void Module::pinStatusChanged(SEPin* pin) {
 
 void Module::changeRedirectPath() {
   redirect_active_ = redirect_text_ && redirect_text_[0] != '\0';
-  HostRequest(HR_PIN_TEXT_COPY, kRedirectPath, kPathBytes, path_);
-  path_[kPathBytes - 1] = '\0';
+  copyPinText(kRedirectPath, path_, kPathBytes);
   if (std::strcmp(path_, stored_redirect_) == 0) return;
   std::strcpy(stored_redirect_, path_);
   const int p = lastBackslash(stored_redirect_, static_cast<int>(std::strlen(stored_redirect_)));
@@ -244,7 +235,7 @@ void Module::applyReloadEdge() {
   }
   scan_pending_ = true;
   // A claim left by a request that was never answered; a running load keeps its -2.
-  loading::releaseStaleClaim(loaderWords().busy);
+  loaderWords().busy.releaseAnyClaim();
   last_reload_ = x;
 }
 
@@ -264,8 +255,7 @@ bool Module::buildSlotPath(int s) {
   if (text_length >= kPathBytes) return false;
   if (!redirect_active_) {
     path_[0] = '\0';
-    if (slot_text_[s]) HostRequest(HR_PIN_TEXT_COPY, s, kPathBytes, path_);
-    path_[kPathBytes - 1] = '\0';
+    if (slot_text_[s]) copyPinText(s, path_, kPathBytes);
     return true;
   }
   const int b = lastBackslash(text, static_cast<int>(text_length));
@@ -335,10 +325,10 @@ void Module::scanSlots(int start, int) {
   LoaderWords& words = loaderWords();
   if (loading_system_ == kBackground && words.round_trip != kRoundTripNone) return;
   if (!scan_pending_ || !blocks_.complete()) {
-    HostRequest(HR_SLEEP);
+    sleep();
     return;
   }
-  if (!claimBusyFlag()) return;
+  if (!loaderWords().busy.claim(this)) return;
 
   bool retry = false;
   for (scan_position_ = 0; scan_position_ < kSlotCount; ++scan_position_) {
@@ -364,7 +354,7 @@ void Module::scanSlots(int start, int) {
     sendChangeEvent();
 
     fillRequest(s);
-    words.busy.store(kBusyClaimed);
+    words.busy.holdAgain(this);
     if (loading_system_ == kBackground) {
       pending_slot_ = s;
       words.round_trip = kRoundTripRequestOut;
@@ -377,7 +367,7 @@ void Module::scanSlots(int start, int) {
       retry |= retryIfRefused(s);
   }
   scan_pending_ = retry;
-  words.busy.store(kBusyFree);
+  words.busy.release();
 }
 
 bool Module::retryIfRefused(int s) {
@@ -407,3 +397,13 @@ void Module::guiMessage(int value, int, void*) {
 }
 
 }  // namespace sample_bank_loader
+
+const LibraryDescription kLibrary =
+    describeLibrary<sample_bank_loader::Module, sample_bank_loader::GuiModule>({
+        .title = "ZQ_Dravel_GUI_SYS2+",
+        .ident = "Dravel_GUI_SYS2_Redirect_ZQ2009",
+        .about = sample_bank_loader::kAbout,
+        .sdk_revision = 2240,
+        .view_bits = 0x180,
+        .panel = {sample_bank_loader::kPanelWidth, sample_bank_loader::kPanelHeight, 1},
+    });

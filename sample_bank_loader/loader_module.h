@@ -52,8 +52,6 @@ constexpr int kAnswerAddresses = -2;
 constexpr int kMessageLoadRequest = 0;
 constexpr int kMessageHandshake = 1;
 
-void fillModuleProperties(ModuleProperties* props);
-
 class Module : public SEModule_base {
  public:
   Module(HostCallback host, int host_cookie);

@@ -14,8 +14,6 @@
 namespace sample_bank_loader {
 namespace {
 
-constexpr int kPanelWidth = 200;
-constexpr int kPanelHeight = 120;
 constexpr int kMaxRowCharacters = 128;
 constexpr int kResetMenuId = 1000;
 constexpr int kFileNameBytes = 512;
@@ -36,9 +34,7 @@ bool chooseSampleFile(platform::WindowHandle owner, char* file_name) {
 
 }  // namespace
 
-GuiModule::GuiModule(HostCallback host, int host_cookie) : SEGUI_base(host, host_cookie) {
-  requestPanelArea(*this, kPanelWidth, kPanelHeight);
-}
+GuiModule::GuiModule(HostCallback host, int host_cookie) : SEGUI_base(host, host_cookie) {}
 
 GuiModule::~GuiModule() {
   if (blocks_.id) releaseBank(kGuiPresent, blocks_);
@@ -112,13 +108,9 @@ void GuiModule::guiOpen(bool flag) {
   grid_.recompute(true);
 
   opening_ = false;
-  repaint_count_ = 1;
   names_stale_ = 1;
-  HostRequest(GR_REPAINT);
-}
-
-void GuiModule::requestRepaint() {
-  if (++repaint_count_ == 1) HostRequest(GR_REPAINT);
+  repaint_.painted();
+  repaint_.request(*this);
 }
 
 void GuiModule::guiPinChanged(GuiPinHandle* pin) {
@@ -151,7 +143,7 @@ void GuiModule::guiPinChanged(GuiPinHandle* pin) {
     background_.recompute(true);
     grid_.recompute(true);
   }
-  requestRepaint();
+  repaint_.request(*this);
 }
 
 void GuiModule::refreshSlotNames() {
@@ -172,7 +164,7 @@ void GuiModule::refreshSlotNames() {
 
 void GuiModule::drawGui(void* device_context, WindowInfo* wi) {
   using namespace platform;
-  repaint_count_ = 0;
+  repaint_.painted();
   if (names_stale_) refreshSlotNames();
   const int w = wi->width;
   const int h = wi->height;
@@ -248,7 +240,7 @@ void GuiModule::scroll(WindowInfo* wi, Point point) {
     if (first_row_ > max_samples_ - rows + 1) first_row_ = max_samples_ - rows + 1;
     if (first_row_ < 0) first_row_ = 0;
   }
-  requestRepaint();
+  repaint_.request(*this);
 }
 
 void GuiModule::resetMenu(WindowInfo* wi, Point point) {
@@ -262,7 +254,7 @@ void GuiModule::resetMenu(WindowInfo* wi, Point point) {
   platform::destroyMenu(menu);
   if (chosen < 1) return;
   for (int s = 0; s < kSlotCount; ++s) guiPinAt(s)->writeText("");
-  requestRepaint();
+  repaint_.request(*this);
 }
 
 void GuiModule::chooseRowFile(WindowInfo* wi, int row) {

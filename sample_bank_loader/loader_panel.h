@@ -8,6 +8,7 @@
 #include "common/module_skeleton.h"
 #include "common/panel_area.h"
 #include "common/pin_colour.h"
+#include "common/repaint.h"
 #include "platform/gdip.h"
 #include "sample_bank.h"
 
@@ -15,6 +16,8 @@ namespace sample_bank_loader {
 
 constexpr int kDisplayNameBytes = 136;  // 135 characters and the NUL
 constexpr int kRowHeight = 12;          // pixels, the heading's too
+constexpr int kPanelWidth = 200;
+constexpr int kPanelHeight = 120;
 
 class GuiModule : public SEGUI_base {
  public:
@@ -38,7 +41,6 @@ class GuiModule : public SEGUI_base {
   int readPin(int pin) { return guiPinAt(pin)->readInt(); }
   void writePin(int pin, int value) { guiPinAt(pin)->writeInt(value); }
   void readComponents(Colour& c, int first_pin, bool may_be_off);
-  void requestRepaint();
   void refreshSlotNames();
   void scroll(WindowInfo* wi, Point point);
   void resetMenu(WindowInfo* wi, Point point);
@@ -52,7 +54,7 @@ class GuiModule : public SEGUI_base {
   int32_t max_samples_ = 0;
   int32_t first_row_ = 0;
   int32_t names_stale_ = 0;
-  int32_t repaint_count_ = 0;
+  RepaintCoalescer repaint_;
   bool opening_ = false;
   char display_names_[sample_bank::kSlotCount][kDisplayNameBytes] = {};
 };

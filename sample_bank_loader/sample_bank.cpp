@@ -1,6 +1,7 @@
 #include "sample_bank.h"
 
 #include "common/sample_link.h"
+#include "common/shared_blocks.h"
 #include "common/wav_reader.h"
 
 #include <cstdio>
@@ -13,42 +14,26 @@ LoaderWords g_words;
 
 loading::SideCounts g_sides;
 
-void requestBlock(SEModule_base& module, void* variable, int words, const char* format,
-                  unsigned host_id, bool* created) {
-  char name[32];
-  std::snprintf(name, sizeof name, format, host_id);
-  const int answer =
-      module.HostRequest(HR_SHARED_BLOCK, addressToInt(variable), words, name, -1.0f);
-  if (created) *created = answer != 0;
-}
-
 }  // namespace
 
 LoaderWords& loaderWords() { return g_words; }
 
-bool claimBusyFlag() { return loading::claimBusy(g_words.busy); }
 
 bool attachBank(SEModule_base& module, BankBlocks& b) {
-  const unsigned n = static_cast<unsigned>(module.HostRequest(HR_HOST_ID));
-  bool id_created = false;
-  requestBlock(module, &b.id, kIdBlockWords, "ZQsmID %x", n, &id_created);
-  // A new block must never show the magic, whatever the host left in it.
-  if (id_created && b.id) b.id[0] = 0;
-  requestBlock(module, &b.info, kInfoBlockWords, "ZQsmINFO %x", n, nullptr);
-  requestBlock(module, &b.mem, kOptionBlockWords, "ZQsmMem %x", n, nullptr);
-  requestBlock(module, &b.cmpt, kOptionBlockWords, "ZQsmCmpt %x", n, nullptr);
-  requestBlock(module, &b.stmd, kOptionBlockWords, "ZQsmSTmd %x", n, nullptr);
-  requestBlock(module, &b.norm, kOptionBlockWords, "ZQsmNorm %x", n, nullptr);
-  requestBlock(module, &b.buff, kBuffBlockWords, "ZQsmBUFF %x", n, nullptr);
-  requestBlock(module, &b.file, kFileBlockWords, "ZQsmFILE %x", n, nullptr);
+  using shared_blocks::requestNamed;
+  const unsigned n = module.hostId();
+  shared_blocks::requestIdBlock(module, b.id, kIdBlockWords, "ZQsmID %x", n);
+  requestNamed(module, b.info, kInfoBlockWords, "ZQsmINFO %x", n);
+  requestNamed(module, b.mem, kOptionBlockWords, "ZQsmMem %x", n);
+  requestNamed(module, b.cmpt, kOptionBlockWords, "ZQsmCmpt %x", n);
+  requestNamed(module, b.stmd, kOptionBlockWords, "ZQsmSTmd %x", n);
+  requestNamed(module, b.norm, kOptionBlockWords, "ZQsmNorm %x", n);
+  requestNamed(module, b.buff, kBuffBlockWords, "ZQsmBUFF %x", n);
+  requestNamed(module, b.file, kFileBlockWords, "ZQsmFILE %x", n);
   if (!b.complete()) return false;
 
-  b.presence() |= kAudioPresent;
-  b.id[2] = 0;
   bool fresh = false;
-  if (b.id[0] != kBankMagic) {
-    b.id[0] = kBankMagic;
-    b.presence() = kAudioPresent;
+  if (shared_blocks::openIdBlock(b.id, kBankMagic, kAudioPresent)) {
     std::memset(b.info, 0xFF, kInfoBlockWords * sizeof(int32_t));
     for (int s = 0; s < kSlotCount; ++s) {
       b.norm[s] = b.stmd[s] = b.cmpt[s] = b.mem[s] = -1;

@@ -42,15 +42,12 @@ constexpr int32_t kRoundTripRequestOut = 12345678;
 
 // One set per library: every loader instance in the process shares them.
 struct LoaderWords {
-  std::atomic<int32_t> busy{kBusyFree};
+  loading::BusyFlag busy;
   int32_t round_trip = kRoundTripNone;
   int32_t serial = 0;
   float host_rate = 44100.0f;
 };
 LoaderWords& loaderWords();
-
-// True when the claim 0 -> -1 succeeded.
-bool claimBusyFlag();
 
 // Requests the eight blocks under the host's number and attaches to the
 // bank, initialising it when this open is the first. True for a fresh bank.

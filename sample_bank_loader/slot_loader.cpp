@@ -18,7 +18,7 @@ int loadSlot(sample_bank::LoadRequest* request) {
   int idle = 0;
   if (!request || !g_load_running.compare_exchange_strong(idle, 1)) return -1;
   LoaderWords& words = loaderWords();
-  words.busy.store(kBusyLoading);
+  words.busy.startReading();
 
   // The working record belongs to this call alone; it is too big for a stack.
   std::unique_ptr<wav::WavLoadState> state(new (std::nothrow) wav::WavLoadState);
@@ -31,7 +31,7 @@ int loadSlot(sample_bank::LoadRequest* request) {
     if (request->buffer_cell) freeSampleBuffer(*request->buffer_cell);
   }
 
-  words.busy.store(kBusyFree);
+  words.busy.release();
   g_load_running.store(0);
   return result;
 }

@@ -183,7 +183,6 @@ class Module : public SEModule_base {
 
  private:
   void prepareSharedTables();
-  bool isLeadInstance();
   float* requestBlock(const char* name, int words);
   void setStartValues();
   void computeBaseIncrement(float v);
@@ -257,34 +256,29 @@ constexpr PinSpec<Module> kPins[kPinCount] = {
     widthPin(0), widthPin(1), widthPin(2), widthPin(3), widthPin(4), widthPin(5), widthPin(6),
 };
 
-void fillProperties(ModuleProperties* props) {
-  props->sdk_revision = 2240;
-  props->title_text = "ZQ_Unison_Osc2_Multi_2k";
-  props->ident_text = "Audio_Unison_Osc2_V2_Multi_2k_ZQ2008";
-  props->about_text =
-      "Audio Unison Oscillator2 Multi Output - Independent 'Voice' Outputs\n"
-      "Ver:2.90\n"
-      "\n"
-      "Analogue Drift: Depth + Rate: Controls the depth and rate of Pitch drift\n"
-      "   Pitch Drift is the slight detuning caused by component/heat variation in Analogue "
-      "synths\n"
-      "Unison 1-7: Number of 'Voices'/waveforms generated\n"
-      "Detune: Amount 'Voices' are detuned from each other\n"
-      "Detune Stretch: Adjusts Detuning from Linear to Non-Linear system\n"
-      "   Breaks up phase cancellation pattern creating a richer/phatter sound\n"
-      "Waveform 1-7: Selects waveform shape for each 'Voice'\n"
-      "Harmonics 1-7: Set the number of active harmonics in each wave\n"
-      "   *Can be used as a simple filter by removing high harmonics\n"
-      "Wave Quality: Low/High: Wavetable Interpolation Off/On - Low=Reduced CPU use\n"
-      "Pitch Mod Accuracy: Low: Block Rate only supported at present\n"
-      "Sync Accuracy: High: (Recommended)\n"
-      "Freq Limit: Defines the Frequency (Hz) above which the harmonics are removed\n"
-      "   *Note: Root Harmonic always sounds\n"
-      "Limit Freq System: OFF/A/B:\n"
-      "   OFF: Frequencies can go beyond Nyquist causing foldback frequencies/wierd FX etc\n"
-      "HOLD: When ON the output of the oscillator freezes - can be useful for LFO use etc\n"
-      "Active: Off,On ( When not used, set to Off to save CPU )";
-}
+constexpr char kAbout[] =
+    "Audio Unison Oscillator2 Multi Output - Independent 'Voice' Outputs\n"
+    "Ver:2.90\n"
+    "\n"
+    "Analogue Drift: Depth + Rate: Controls the depth and rate of Pitch drift\n"
+    "   Pitch Drift is the slight detuning caused by component/heat variation in Analogue "
+    "synths\n"
+    "Unison 1-7: Number of 'Voices'/waveforms generated\n"
+    "Detune: Amount 'Voices' are detuned from each other\n"
+    "Detune Stretch: Adjusts Detuning from Linear to Non-Linear system\n"
+    "   Breaks up phase cancellation pattern creating a richer/phatter sound\n"
+    "Waveform 1-7: Selects waveform shape for each 'Voice'\n"
+    "Harmonics 1-7: Set the number of active harmonics in each wave\n"
+    "   *Can be used as a simple filter by removing high harmonics\n"
+    "Wave Quality: Low/High: Wavetable Interpolation Off/On - Low=Reduced CPU use\n"
+    "Pitch Mod Accuracy: Low: Block Rate only supported at present\n"
+    "Sync Accuracy: High: (Recommended)\n"
+    "Freq Limit: Defines the Frequency (Hz) above which the harmonics are removed\n"
+    "   *Note: Root Harmonic always sounds\n"
+    "Limit Freq System: OFF/A/B:\n"
+    "   OFF: Frequencies can go beyond Nyquist causing foldback frequencies/wierd FX etc\n"
+    "HOLD: When ON the output of the oscillator freezes - can be useful for LFO use etc\n"
+    "Active: Off,On ( When not used, set to Off to save CPU )";
 
 bool Module::pinProperties(int index, SEPinProperties* p) {
   return describePin(kPins, *this, index, p);
@@ -294,16 +288,8 @@ bool Module::pinProperties(int index, SEPinProperties* p) {
 
 float* Module::requestBlock(const char* name, int words) {
   float* block = nullptr;
-  HostRequest(HR_SHARED_BLOCK, addressToInt(&block), words, const_cast<char*>(name), -1.0f);
+  sharedBlock(block, words, name);
   return block;
-}
-
-// The host names the one instance that builds what all instances share; a
-// host that names none leaves it to whoever asks.
-bool Module::isLeadInstance() {
-  ModuleRecord* lead = nullptr;
-  HostRequest(HR_LEAD_INSTANCE, 0, 0, &lead);
-  return lead == nullptr || lead->object_ptr == static_cast<SEModule_base*>(this);
 }
 
 void Module::prepareSharedTables() {
@@ -659,14 +645,14 @@ void Module::sync(int start, int count) {
 
 void Module::processZeros(int start, int count) {
   countdown_ -= count;
-  if (countdown_ <= 0) HostRequest(HR_SLEEP);
+  if (countdown_ <= 0) sleep();
   if (float* out = voiceOut_[0])
     for (int j = 0; j < count; ++j) out[start + j] = 0.0f;
 }
 
 void Module::processHold(int start, int count) {
   countdown_ -= count;
-  if (countdown_ <= 0) HostRequest(HR_SLEEP);
+  if (countdown_ <= 0) sleep();
   for (float* buffer : voiceOut_) {
     if (!buffer) continue;
     // At the block's start the value is the one the previous block ended on.
@@ -676,19 +662,13 @@ void Module::processHold(int start, int count) {
   }
 }
 
-// ---- GUI side: none of its own ----
-
-class GuiModule : public SEGUI_base {
- public:
-  using SEGUI_base::SEGUI_base;
-};
-
 }  // namespace
 }  // namespace unison_oscillator
 
-const LibraryDescription kLibrary = {
-    &unison_oscillator::fillProperties,
-    &createModuleOf<unison_oscillator::Module>,
-    &createGuiModuleOf<unison_oscillator::GuiModule>,
-    0,
-};
+const LibraryDescription kLibrary =
+    describeLibrary<unison_oscillator::Module, PlainGuiModule>({
+        .title = "ZQ_Unison_Osc2_Multi_2k",
+        .ident = "Audio_Unison_Osc2_V2_Multi_2k_ZQ2008",
+        .about = unison_oscillator::kAbout,
+        .sdk_revision = 2240,
+    });

@@ -51,13 +51,6 @@ constexpr PinSpec<Module> kPins[kPinCount] = {
     {"Output", DR_OUT, DT_FSAMPLE, "0", nullptr, 0, bind<&Module::output_>},
 };
 
-void fillProperties(ModuleProperties* props) {
-  props->sdk_revision = 2230;
-  props->title_text = "WZ_AllpassFilter";
-  props->ident_text = "WZ_AllpassFilter 1.0+";
-  props->about_text = "WZ_AllpassFilter v1.0";
-}
-
 bool Module::pinProperties(int index, SEPinProperties* p) {
   return describePin(kPins, *this, index, p);
 }
@@ -108,15 +101,17 @@ void Module::processZeros(int start, int count) {
   zero_countdown_ -= count;
   if (zero_countdown_ > 0) return;
   pinAt(kOutput)->sendStatus(SampleClock(), PS_ONE_CHANGE);
-  HostRequest(HR_SLEEP);
+  sleep();
 }
 
 }  // namespace
 }  // namespace allpass_filter
 
-const LibraryDescription kLibrary = {
-    &allpass_filter::fillProperties,
-    &createModuleOf<allpass_filter::Module>,
-    nullptr,  // no GUI object
-    2230,     // the revision is written before the index is tested
-};
+// No GUI object.
+const LibraryDescription kLibrary = describeLibrary<allpass_filter::Module>({
+    .title = "WZ_AllpassFilter",
+    .ident = "WZ_AllpassFilter 1.0+",
+    .about = "WZ_AllpassFilter v1.0",
+    .sdk_revision = 2230,
+    .revision_before_index = true,
+});

@@ -171,36 +171,31 @@ float resonanceBalance(int cascade, int res_balancing) {
   return 1.0f - x * x;
 }
 
-void fillProperties(ModuleProperties* props) {
-  props->sdk_revision = 2230;
-  props->title_text = "ZQ_BiQuad_Filter_Coeff_ExtOct";
-  props->ident_text = "BiQuad_Filter_Coeff_Gen_ExtOct(-10+20)_ZQ2007";
-  props->about_text =
-      "BiQuad Filter Coefficient Generator\n"
-      "Ver:2.02\n"
-      "Calculates Various Filter Coefficients for the ZQ_Tolvern modules\n"
-      "\n"
-      "*Note: ax=input bx=output Coefficients\n"
-      "a0,a1,a2,b1,b2 for IIR Filter\n"
-      "(*)Note: coefficient values are x10 (i.e 10v = 1.0 coeff)\n"
-      "\n"
-      "Pitch/Freq: Cutoff Frequency (Oct,Khz,Hz)\n"
-      "Res/Q: Resonance or Q *Must Not Exceed 0-10v*\n"
-      "Gain: For Parametric filter 0-10 (5=unity)\n"
-      "Filter Type:-\n"
-      "   LPF(A,B,C,D,E), HPF(A,B,C,D,E), BPF, BPF-Peak, Notch, Notch2, Parametric, Allpass\n"
-      "Quality Modes:\n"
-      "    Realtime: Best for Smooth Fast Modulation (Increased CPU)\n"
-      "    Economy: Best for Static or Slow Modulation (Low CPU)\n"
-      "Pitch/Freq Mode: Oct,Khz,Hz\n"
-      "Filter Function: Connect to same link on ZQ_Tolvern modules\n"
-      "Output to ZQ_Jorvell?:-\n"
-      "   Set to [Yes] only if linked to ZQ_Tolvern modules - Reduces CPU in Economy mode\n"
-      "Cascade/Res Balancing:\n"
-      "   Manual:- Direct User control *Can cause loud signals with Cascading\n"
-      "   Auto:- Balances the Resonance response according to the Cascade setting\n"
-      "Active On/Off switch";
-}
+constexpr char kAbout[] =
+    "BiQuad Filter Coefficient Generator\n"
+    "Ver:2.02\n"
+    "Calculates Various Filter Coefficients for the ZQ_Tolvern modules\n"
+    "\n"
+    "*Note: ax=input bx=output Coefficients\n"
+    "a0,a1,a2,b1,b2 for IIR Filter\n"
+    "(*)Note: coefficient values are x10 (i.e 10v = 1.0 coeff)\n"
+    "\n"
+    "Pitch/Freq: Cutoff Frequency (Oct,Khz,Hz)\n"
+    "Res/Q: Resonance or Q *Must Not Exceed 0-10v*\n"
+    "Gain: For Parametric filter 0-10 (5=unity)\n"
+    "Filter Type:-\n"
+    "   LPF(A,B,C,D,E), HPF(A,B,C,D,E), BPF, BPF-Peak, Notch, Notch2, Parametric, Allpass\n"
+    "Quality Modes:\n"
+    "    Realtime: Best for Smooth Fast Modulation (Increased CPU)\n"
+    "    Economy: Best for Static or Slow Modulation (Low CPU)\n"
+    "Pitch/Freq Mode: Oct,Khz,Hz\n"
+    "Filter Function: Connect to same link on ZQ_Tolvern modules\n"
+    "Output to ZQ_Jorvell?:-\n"
+    "   Set to [Yes] only if linked to ZQ_Tolvern modules - Reduces CPU in Economy mode\n"
+    "Cascade/Res Balancing:\n"
+    "   Manual:- Direct User control *Can cause loud signals with Cascading\n"
+    "   Auto:- Balances the Resonance response according to the Cascade setting\n"
+    "Active On/Off switch";
 
 // ---- open and pin handling ----
 
@@ -305,7 +300,7 @@ void Module::sendFunctionStatus() { function_pin_->sendStatus(SampleClock(), PS_
 
 void Module::countDownToSleep(int count) {
   sleep_countdown_ -= count;
-  if (sleep_countdown_ <= 0) HostRequest(HR_SLEEP);
+  if (sleep_countdown_ <= 0) sleep();
 }
 
 void Module::writeConstant(const Biquad& v, int start, int count) {
@@ -349,9 +344,10 @@ void Module::coefficientRoutine(int start, int count) {
 }  // namespace
 }  // namespace biquad_coefficients
 
-const LibraryDescription kLibrary = {
-    &biquad_coefficients::fillProperties,
-    &createModuleOf<biquad_coefficients::Module>,
-    &createGuiModuleOf<SEGUI_base>,
-    0,
-};
+const LibraryDescription kLibrary =
+    describeLibrary<biquad_coefficients::Module, PlainGuiModule>({
+        .title = "ZQ_BiQuad_Filter_Coeff_ExtOct",
+        .ident = "BiQuad_Filter_Coeff_Gen_ExtOct(-10+20)_ZQ2007",
+        .about = biquad_coefficients::kAbout,
+        .sdk_revision = 2230,
+    });

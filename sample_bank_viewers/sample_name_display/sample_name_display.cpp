@@ -60,15 +60,6 @@ constexpr PinSpec<Module> kPins[kPinCount] = {
     {"Sample Name (Text)", DR_INPUT, DT_STRING, nullptr, nullptr, IO_UI_COMMUNICATION, nullptr},
 };
 
-void fillProperties(ModuleProperties* props) {
-  props->sdk_revision = 2240;
-  props->title_text = "ZQ_Sample_Chosen_Name_SYS2";
-  props->ident_text = "Sample_Chosen_Name_SYS2_ZQ2008";
-  props->about_text =
-      "Provides the Sample Filename for Display with Sub-Controls SYSTEM_2\n"
-      "Ver:2.90";
-}
-
 // "%3.f: " of a slot number from 1 to 255, without the formatter on the
 // audio thread: right-aligned in three places, a colon and a blank.
 size_t writeSlotNumber(char* out, int number) {
@@ -113,7 +104,7 @@ void Module::updateSampleName(int, int) {
     last_slot_ = slot_;
     buildName();
   }
-  HostRequest(HR_SLEEP);
+  sleep();
 }
 
 void Module::buildName() {
@@ -192,19 +183,21 @@ void GuiModule::showName() {
 }
 
 void GuiModule::setPinListText(int pin, const char* text) {
-  HostRequest(GR_SET_PIN_CHOICES, pin, static_cast<int>(kNameBytes), const_cast<char*>(text));
+  setPinChoices(pin, text, static_cast<int>(kNameBytes));
 }
 
 void GuiModule::setPinText(int pin, const char* text) {
-  HostRequest(GR_SET_PIN_TEXT, pin, static_cast<int>(kNameBytes), const_cast<char*>(text));
+  SEGUI_base::setPinText(pin, text, static_cast<int>(kNameBytes));
 }
 
 }  // namespace
 }  // namespace sample_name_display
 
-const LibraryDescription kLibrary = {
-    &sample_name_display::fillProperties,
-    &createModuleOf<sample_name_display::Module>,
-    &createGuiModuleOf<sample_name_display::GuiModule>,
-    0,
-};
+const LibraryDescription kLibrary =
+    describeLibrary<sample_name_display::Module, sample_name_display::GuiModule>({
+        .title = "ZQ_Sample_Chosen_Name_SYS2",
+        .ident = "Sample_Chosen_Name_SYS2_ZQ2008",
+        .about = "Provides the Sample Filename for Display with Sub-Controls SYSTEM_2\n"
+                 "Ver:2.90",
+        .sdk_revision = 2240,
+    });

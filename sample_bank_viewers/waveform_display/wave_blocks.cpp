@@ -1,7 +1,6 @@
 #include "wave_blocks.h"
 
-#include <cstdio>
-
+#include "common/shared_blocks.h"
 #include "common/wav_reader.h"
 
 namespace waveform_display {
@@ -10,13 +9,6 @@ namespace {
 DisplayWords g_words;
 // The reader's working record: one per library, so one load at a time.
 wav::WavLoadState g_reader;
-
-bool requestBlock(SEModule_base& module, void* variable, int words, const char* format,
-                  unsigned host_id) {
-  char name[32];
-  std::snprintf(name, sizeof name, format, host_id);
-  return module.HostRequest(HR_SHARED_BLOCK, addressToInt(variable), words, name, -1.0f) != 0;
-}
 
 void freeWave(const WaveBlocks& b) {
   // Empty first: a reader that looks now finds no buffer to follow.
@@ -30,18 +22,12 @@ void freeWave(const WaveBlocks& b) {
 DisplayWords& displayWords() { return g_words; }
 
 void attachWaveBlocks(SEModule_base& module, unsigned n, WaveBlocks& b) {
-  const bool id_created = requestBlock(module, &b.id, kWaveIdWords, "ZQsmwvID %x", n);
-  // A new block must never show the magic, whatever the host left in it.
-  if (id_created && b.id) b.id[0] = 0;
-  requestBlock(module, &b.info, kWaveInfoWords, "ZQsmWvINFO %x", n);
-  requestBlock(module, &b.buff, kWaveBuffWords, "ZQsmWvBUFF %x", n);
+  shared_blocks::requestIdBlock(module, b.id, kWaveIdWords, "ZQsmwvID %x", n);
+  shared_blocks::requestNamed(module, b.info, kWaveInfoWords, "ZQsmWvINFO %x", n);
+  shared_blocks::requestNamed(module, b.buff, kWaveBuffWords, "ZQsmWvBUFF %x", n);
   if (!b.complete()) return;
 
-  b.presence() |= sample_bank::kAudioPresent;
-  b.id[2] = 0;
-  if (b.id[0] != kWaveMagic) {
-    b.id[0] = kWaveMagic;
-    b.presence() = sample_bank::kAudioPresent;
+  if (shared_blocks::openIdBlock(b.id, kWaveMagic, sample_bank::kAudioPresent)) {
     *b.buff = nullptr;
     b.info->state_word = -1;
   }
@@ -63,7 +49,7 @@ void leaveWaveBlocks(const WaveBlocks& b, bool audio_side, bool counted) {
 }
 
 int loadWaveform(const sample_bank::LoadRequest& r) {
-  g_words.busy.store(loading::kBusyLoading);
+  g_words.busy.startReading();
   int result = -1;
   if (r.path && r.slot_info && r.buffer_cell) {
     // The record reads empty while its buffer is replaced, and stays so if
@@ -74,7 +60,7 @@ int loadWaveform(const sample_bank::LoadRequest& r) {
         wav::waveformReadOptions(r.lofi, r.stereo_mode, r.normalise_level, r.host_rate),
         r.slot_info, r.buffer_cell);
   }
-  g_words.busy.store(loading::kBusyFree);
+  g_words.busy.release();
   return result;
 }
 

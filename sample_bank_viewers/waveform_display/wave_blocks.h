@@ -31,7 +31,7 @@ struct WaveBlocks {
 // One set per library, shared by all display instances; separate from the
 // sample bank loader's.
 struct DisplayWords {
-  std::atomic<int32_t> busy{loading::kBusyFree};
+  loading::BusyFlag busy;
   int32_t serial = 0;  // stamped on the next successful load, then advanced
   float host_rate = 44100.0f;
   loading::SideCounts sides;

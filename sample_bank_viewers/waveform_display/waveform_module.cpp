@@ -6,6 +6,7 @@
 #include "common/choice_list.h"
 #include "common/pin_table.h"
 #include "common/sample_options.h"
+#include "waveform_panel.h"
 
 namespace waveform_display {
 namespace {
@@ -26,7 +27,7 @@ constexpr PinSpec<Module> guiChoice(const char* label, const char* list) {
 constexpr PinSpec<Module> kPins[kPinCount] = {
     {">ZQ_Dravel Link (Option 1)", DR_INPUT, DT_FSAMPLE, "", nullptr, 0,
      bind<&Module::link_buffer_>},
-    {"Sample # (Option 1)", DR_INPUT, DT_CHOICE, "0", kSlotList.data(), IO_BIT14,
+    {"Sample # (Option 1)", DR_INPUT, DT_CHOICE, "0", kSlotList.data(), IO_SETTING_CHOICE,
      bind<&Module::sample_number_>},
     {"Sample Filename (Option 2)", DR_INPUT, DT_STRING, nullptr, "wav", IO_FILE_TEXT,
      bind<&Module::file_name_text_>},
@@ -133,15 +134,6 @@ int32_t timeoutSamples(float rate) {
 
 }  // namespace
 
-void fillModuleProperties(ModuleProperties* props) {
-  props->sdk_revision = 2240;
-  props->title_text = "ZQ_Sample_Wave_Display2";
-  props->ident_text = "Sample_Wave_Display2_ZQ2008";
-  props->about_text = kAbout;
-  props->option_bits = 0x40;
-  props->view_bits = 0x180;
-}
-
 Module::Module(HostCallback host, int host_cookie) : SEModule_base(host, host_cookie) {}
 
 Module::~Module() { leaveWaveBlocks(blocks_, true, counted_); }
@@ -151,7 +143,7 @@ bool Module::pinProperties(int index, SEPinProperties* p) {
 }
 
 void Module::moduleOpen() {
-  const unsigned host_id = static_cast<unsigned>(HostRequest(HR_HOST_ID));
+  const unsigned host_id = hostId();
   SEModule_base::moduleOpen();
   switchProcess(processOf<&Module::updateDisplay>());
 
@@ -281,9 +273,7 @@ void Module::readStreaming(SEPin* pin) {
 
 bool Module::buildPath() {
   if (file_name_connected_) {
-    path_[0] = '\0';
-    HostRequest(HR_PIN_TEXT_COPY, kFileName, kPathBytes, path_);
-    path_[kPathBytes - 1] = '\0';
+    copyPinText(kFileName, path_, kPathBytes);
     return true;
   }
   if (chosen_slot_ < 0 || !bankKnown()) return false;
@@ -366,12 +356,12 @@ void Module::updateDisplay(int buffer_offset, int sample_count) {
     load_pending_ = 0;
     reload_ = true;
     display_due_ = true;
-    loading::releaseStaleClaim(words.busy);
+    words.busy.releaseHeldBy(this);
     return;
   }
   // While another instance's request is out, or the reader runs, this call
   // does nothing at all; it neither paces nor sleeps.
-  if (!loading::claimBusy(words.busy)) return;
+  if (!words.busy.claim(this)) return;
 
   if (reload_) {
     if (blocks_.complete() && buildPath()) {
@@ -382,7 +372,7 @@ void Module::updateDisplay(int buffer_offset, int sample_count) {
     reload_ = false;
   }
   if (blocks_.complete()) takeWaveRecord();
-  words.busy.store(loading::kBusyFree);
+  words.busy.release();
 
   if (display_due_) {
     bool send = true;
@@ -401,9 +391,20 @@ void Module::updateDisplay(int buffer_offset, int sample_count) {
       sendToGui(this, addressToInt(&window_), kMessageWindow, nullptr);
     }
   }
-  if (streaming_count_ == 0) HostRequest(HR_SLEEP);
+  if (streaming_count_ == 0) sleep();
 }
 
 void Module::guiMessage(int, int, void*) { load_pending_ = 0; }
 
 }  // namespace waveform_display
+
+const LibraryDescription kLibrary =
+    describeLibrary<waveform_display::Module, waveform_display::GuiModule>({
+        .title = "ZQ_Sample_Wave_Display2",
+        .ident = "Sample_Wave_Display2_ZQ2008",
+        .about = waveform_display::kAbout,
+        .sdk_revision = 2240,
+        .option_bits = 0x40,
+        .view_bits = 0x180,
+        .panel = {waveform_display::kPanelWidth, waveform_display::kPanelHeight, 1},
+    });

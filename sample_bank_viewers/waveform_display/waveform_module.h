@@ -76,8 +76,6 @@ constexpr uint32_t kNoWindow = 0xFFFFFFFFu;
 
 constexpr int32_t kLoadPending = 12345678;
 
-void fillModuleProperties(ModuleProperties* props);
-
 class Module : public SEModule_base {
  public:
   Module(HostCallback host, int host_cookie);

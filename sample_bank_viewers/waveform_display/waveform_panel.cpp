@@ -31,9 +31,7 @@ int32_t gradientEnd(int size, int32_t percent) {
 
 }  // namespace
 
-GuiModule::GuiModule(HostCallback host, int host_cookie) : SEGUI_base(host, host_cookie) {
-  requestPanelArea(*this, kPanelWidth, kPanelHeight);
-}
+GuiModule::GuiModule(HostCallback host, int host_cookie) : SEGUI_base(host, host_cookie) {}
 
 GuiModule::~GuiModule() {
   leaveWaveBlocks(blocks_, false, counted_);
@@ -94,9 +92,7 @@ void GuiModule::guiOpen(bool flag) {
 }
 
 void GuiModule::requestRepaint() {
-  if (repaint_count_++ != 0) return;
-  recompute_ = true;
-  HostRequest(GR_REPAINT);
+  if (repaint_.request(*this)) recompute_ = true;
 }
 
 void GuiModule::guiPinChanged(GuiPinHandle* pin) {
@@ -129,7 +125,7 @@ void GuiModule::takeRequest(int address) {
   sendToDsp(this, result, 0, nullptr);
   if (result == 0) summarise(request->slot_info);
   recompute_ = true;
-  HostRequest(GR_REPAINT);
+  repaint_.requestAlways(*this);
 }
 
 void GuiModule::takeWindow(int address) {
@@ -302,7 +298,7 @@ void GuiModule::paintLoop(platform::DeviceContext dc, platform::GpGraphics graph
 void GuiModule::drawGui(void* device_context, WindowInfo* wi) {
   using namespace platform;
   const wav::NearestRounding rounding;  // extended precision, whatever the host thread's x87 mode
-  repaint_count_ = 0;
+  repaint_.painted();
   Geometry g{};
   g.columns = wi->width < kMaxColumns ? wi->width : kMaxColumns;
   g.height = wi->height;

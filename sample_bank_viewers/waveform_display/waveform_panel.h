@@ -9,6 +9,7 @@
 #include "common/module_skeleton.h"
 #include "common/panel_area.h"
 #include "common/pin_colour.h"
+#include "common/repaint.h"
 #include "platform/draw_types.h"
 #include "peak_summary.h"
 #include "platform/gdip.h"
@@ -64,7 +65,7 @@ class GuiModule : public SEGUI_base {
   void paintLoop(platform::DeviceContext dc, platform::GpGraphics graphics, const Geometry& g);
 
   GdiplusSession gdiplus_;
-  int32_t repaint_count_ = 0;
+  RepaintCoalescer repaint_;
   int32_t invert_ = 0;
   int32_t reverse_ = 0;  // the Reverse bits as sent, not shifted down
   int32_t display_mode_ = 0;

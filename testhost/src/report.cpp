@@ -67,8 +67,8 @@ std::string flagNames(int flags) {
     const char* name;
   } kFlags[] = {
       {IO_REPEATING, "repeating"}, {IO_FILE_TEXT, "file"},    {IO_PRIVATE, "private"},
-      {IO_UI_COMMUNICATION, "ui"}, {IO_BIT14, "bit14"},       {IO_BOTH_SIDES, "both-sides"},
-      {IO_PATCH_STORE, "patch-store"}, {IO_BIT17, "bit17"},
+      {IO_UI_COMMUNICATION, "ui"}, {IO_SETTING_CHOICE, "bit14"},       {IO_BOTH_SIDES, "both-sides"},
+      {IO_PATCH_STORE, "patch-store"}, {IO_GUI_WRITES, "bit17"},
   };
   std::string names = hex(flags);
   int known = 0;

@@ -24,9 +24,9 @@ const CommandCase kCommandCases[] = {
     {"OpenRunsModuleOpen", MC_OPEN, 0, 0, 0, 0.0f, 0, {"moduleOpen"}},
     {"SampleRateAnswersZero", MC_SAMPLE_RATE, 0, 96000, 0, 48000.0f, 0, {}},
     {"BlockSizeAnswersZero", MC_BLOCK_SIZE, 0, 256, 0, 512.0f, 0, {}},
-    {"Hook8WithIndexZeroCallsHook8Only", MC_HOOK8, 0, 0, 0, 0.0f, 0, {"hook8"}},
-    {"Hook8WithNegativeIndexCallsHook8Only", MC_HOOK8, -2, 0, 0, 0.0f, 0, {"hook8"}},
-    {"Hook8WithIndexCallsBothInOrder", MC_HOOK8, 3, 0, 0, 0.0f, 0, {"hook8", "hook8Index(3)"}},
+    {"NoticeWithIndexZeroCallsNoticeOnly", MC_HOST_NOTICE, 0, 0, 0, 0.0f, 0, {"hostNotice"}},
+    {"NoticeWithNegativeIndexCallsNoticeOnly", MC_HOST_NOTICE, -2, 0, 0, 0.0f, 0, {"hostNotice"}},
+    {"NoticeWithIndexCallsBothInOrder", MC_HOST_NOTICE, 3, 0, 0, 0.0f, 0, {"hostNotice", "hostNoticeIndex(3)"}},
     {"GuiMessagePassesValueIndexPtr", MC_GUI_MESSAGE, 5, 7, 0x1234, 0.0f, 0,
      {"guiMessage(value 7, index 5, ptr 0x1234)"}},
     {"OpcodeFourIsNotACommand", 4, 1, 1, 0x10, 1.0f, 0, {}},
@@ -88,7 +88,7 @@ TEST_F(CommandEffects, CloseAnswersOneAfterTheObjectIsGone) {
 }
 
 TEST_F(CommandEffects, PinPropertiesFillTheHostsRecordForADescribedIndex) {
-  ProbeModule& m = newModule({inputPin(DT_FVALUE), outputPin(DT_FVALUE, &g_gain, IO_BIT14)});
+  ProbeModule& m = newModule({inputPin(DT_FVALUE), outputPin(DT_FVALUE, &g_gain, IO_SETTING_CHOICE)});
   SEPinProperties p{};
 
   EXPECT_EQ(moduleCommand(m, MC_PIN_PROPERTIES, 1, 0, &p), 1);
@@ -96,7 +96,7 @@ TEST_F(CommandEffects, PinPropertiesFillTheHostsRecordForADescribedIndex) {
   EXPECT_EQ(p.bound_variable, &g_gain);
   EXPECT_EQ(p.direction, DR_OUT);
   EXPECT_EQ(p.datatype, DT_FVALUE);
-  EXPECT_EQ(p.flags, IO_BIT14);
+  EXPECT_EQ(p.flags, IO_SETTING_CHOICE);
 }
 
 TEST_F(CommandEffects, PinPropertiesAnswerZeroForAnIndexNotDescribed) {

@@ -135,12 +135,12 @@ struct PatchStoreCase {
 
 const PatchStoreCase kPatchStoreCases[] = {
     {"InputAloneStops", DR_INPUT, IO_PATCH_STORE, true, true},
-    {"SettingAloneStops", DR_SETTING, IO_PATCH_STORE | IO_BIT14, true, true},
+    {"SettingAloneStops", DR_SETTING, IO_PATCH_STORE | IO_SETTING_CHOICE, true, true},
     {"UndescribedIndexStillChecked", DR_INPUT, IO_PATCH_STORE, false, true},
     {"PrivateInputPasses", DR_INPUT, IO_PATCH_STORE | IO_PRIVATE, true, false},
     {"OutputPasses", DR_OUT, IO_PATCH_STORE, true, false},
     {"GuiPinPasses", DR_INPUT, IO_PATCH_STORE | IO_UI_COMMUNICATION, true, false},
-    {"WithoutPatchStorePasses", DR_INPUT, IO_BIT17 | IO_BIT14, true, false},
+    {"WithoutPatchStorePasses", DR_INPUT, IO_GUI_WRITES | IO_SETTING_CHOICE, true, false},
 };
 
 // Writes the flags it is given, and answers as told.

@@ -31,22 +31,21 @@ constexpr char kTitle[] = "ZQ_Test_Module";
 constexpr char kIdent[] = "Test_ZQ2003a";
 constexpr char kAbout[] = "ZQ Test Module\nVer:2.90";
 
-void fillTestProperties(ModuleProperties* props) {
-  props->sdk_revision = 2240;
-  props->title_text = kTitle;
-  props->ident_text = kIdent;
-  props->about_text = kAbout;
-  props->view_bits = 0x180;
-}
+constexpr int kPanelWidth = 30;
+constexpr int kPanelHeight = 40;
+constexpr int kPanelMode = 1;
 
 }  // namespace
 
-const LibraryDescription kLibrary = {
-    &fillTestProperties,
-    &createModuleOf<ExportedModule>,
-    &createGuiModuleOf<ExportedGui>,
-    2230,
-};
+const LibraryDescription kLibrary = describeLibrary<ExportedModule, ExportedGui>({
+    .title = kTitle,
+    .ident = kIdent,
+    .about = kAbout,
+    .sdk_revision = 2230,
+    .view_bits = 0x180,
+    .revision_before_index = true,
+    .panel = {kPanelWidth, kPanelHeight, kPanelMode},
+});
 
 namespace {
 
@@ -74,7 +73,7 @@ TEST(GetModuleProperties, IndexZeroFillsTheSixWordsAndAnswersOne) {
   EXPECT_STREQ(r.props.about_text, kAbout);
   EXPECT_EQ(r.props.option_bits, kUntouched);
   EXPECT_EQ(r.props.view_bits, 0x180);
-  EXPECT_EQ(r.props.sdk_revision, 2240);
+  EXPECT_EQ(r.props.sdk_revision, 2230);
   for (const int32_t w : r.host_words) EXPECT_EQ(w, kUntouched);
 }
 
@@ -115,7 +114,24 @@ TEST(MakeModule, KindOneAnswersTheRecordOfANewAudioObject) {
   EXPECT_EQ(record->command_entry(record, MC_CLOSE, 0, 0, nullptr, 0.0f), 1);
 }
 
+TEST(MakeModule, KindTwoAsksForThePanelAreaOnceTheObjectIsMade) {
+  FakeHost host;
+
+  auto* record = static_cast<GuiRecord*>(makeModule(0, 2, &FakeHost::callback, 0x5353));
+
+  ASSERT_NE(record, nullptr);
+  ASSERT_EQ(host.calls().size(), 2u);
+  EXPECT_EQ(host.calls()[0].record, record);
+  EXPECT_EQ(host.calls()[0].opcode, GR_AREA_SIZE);
+  EXPECT_EQ(host.calls()[0].index, kPanelWidth);
+  EXPECT_EQ(host.calls()[0].value, kPanelHeight);
+  EXPECT_EQ(host.calls()[1].opcode, GR_AREA_MODE);
+  EXPECT_EQ(host.calls()[1].index, kPanelMode);
+  EXPECT_EQ(record->command_entry(record, GC_CLOSE, 0, 0, nullptr, 0.0f), 1);
+}
+
 TEST(MakeModule, KindTwoAnswersTheRecordOfANewGuiObject) {
+  FakeHost host;
   auto* record = static_cast<GuiRecord*>(makeModule(0, 2, &FakeHost::callback, 0x5252));
 
   ASSERT_NE(record, nullptr);

@@ -13,7 +13,7 @@ struct TableModule {
 
 const PinSpec<TableModule> kPins[] = {
     {"Gain", DR_INPUT, DT_FVALUE, "5", "10,0,10,0", 0, bind<&TableModule::gain_>},
-    {"Mode", DR_INPUT, DT_CHOICE, "1", "OFF,ON", IO_BIT14, bind<&TableModule::mode_>},
+    {"Mode", DR_INPUT, DT_CHOICE, "1", "OFF,ON", IO_SETTING_CHOICE, bind<&TableModule::mode_>},
     {"Out", DR_OUT, DT_FSAMPLE, "0", nullptr, IO_UI_COMMUNICATION | IO_BOTH_SIDES, nullptr},
 };
 
@@ -31,7 +31,7 @@ TEST(DescribePin, FillsTheRecordFromTheTableEntry) {
   };
   const Case cases[] = {
       {0, &m.gain_, DR_INPUT, DT_FVALUE, "Gain", "5", "10,0,10,0", 0},
-      {1, &m.mode_, DR_INPUT, DT_CHOICE, "Mode", "1", "OFF,ON", IO_BIT14},
+      {1, &m.mode_, DR_INPUT, DT_CHOICE, "Mode", "1", "OFF,ON", IO_SETTING_CHOICE},
       {2, nullptr, DR_OUT, DT_FSAMPLE, "Out", "0", nullptr, IO_UI_COMMUNICATION | IO_BOTH_SIDES},
   };
   for (const Case& c : cases) {

@@ -29,10 +29,10 @@ void ProbeGui::mouseMove(WindowInfo* wi, int flags, Point point) {
   mouse("mouseMove", wi, flags, point);
 }
 
-void ProbeGui::guiHook8(void* ptr) { note("guiHook8(" + hex(ptr) + ")"); }
-void ProbeGui::guiHook9(void* ptr) { note("guiHook9(" + hex(ptr) + ")"); }
-void ProbeGui::guiHook11(int index) { note("guiHook11(" + std::to_string(index) + ")"); }
-void ProbeGui::guiHook12(int index) { note("guiHook12(" + std::to_string(index) + ")"); }
+void ProbeGui::guiNoticePtrA(void* ptr) { note("guiNoticePtrA(" + hex(ptr) + ")"); }
+void ProbeGui::guiNoticePtrB(void* ptr) { note("guiNoticePtrB(" + hex(ptr) + ")"); }
+void ProbeGui::guiNoticeIndexA(int index) { note("guiNoticeIndexA(" + std::to_string(index) + ")"); }
+void ProbeGui::guiNoticeIndexB(int index) { note("guiNoticeIndexB(" + std::to_string(index) + ")"); }
 
 void ProbeGui::dspMessage(int value, int index, void* ptr) {
   note("dspMessage(value " + std::to_string(value) + ", index " + std::to_string(index) +

@@ -15,10 +15,10 @@ class ProbeGui : public SEGUI_base {
   void mouseDown(WindowInfo* wi, int flags, Point point) override;
   void mouseUp(WindowInfo* wi, int flags, Point point) override;
   void mouseMove(WindowInfo* wi, int flags, Point point) override;
-  void guiHook8(void* ptr) override;
-  void guiHook9(void* ptr) override;
-  void guiHook11(int index) override;
-  void guiHook12(int index) override;
+  void guiNoticePtrA(void* ptr) override;
+  void guiNoticePtrB(void* ptr) override;
+  void guiNoticeIndexA(int index) override;
+  void guiNoticeIndexB(int index) override;
   void dspMessage(int value, int index, void* ptr) override;
   void guiPinChanged(GuiPinHandle* pin) override;
 

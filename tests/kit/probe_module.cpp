@@ -27,8 +27,8 @@ bool ProbeModule::pinProperties(int index, SEPinProperties* p) {
   return true;
 }
 
-void ProbeModule::hook8() { note("hook8"); }
-void ProbeModule::hook8Index(int index) { note("hook8Index(" + std::to_string(index) + ")"); }
+void ProbeModule::hostNotice() { note("hostNotice"); }
+void ProbeModule::hostNoticeIndex(int index) { note("hostNoticeIndex(" + std::to_string(index) + ")"); }
 
 void ProbeModule::midiInput(int time_stamp, int message, int16_t value2) {
   note("midiInput(clock " + std::to_string(time_stamp) + ", message " +

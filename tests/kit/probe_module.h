@@ -20,8 +20,8 @@ class ProbeModule : public SEModule_base {
   void moduleOpen() override;
   void moduleClose() override;
   bool pinProperties(int index, SEPinProperties* p) override;
-  void hook8() override;
-  void hook8Index(int index) override;
+  void hostNotice() override;
+  void hostNoticeIndex(int index) override;
   void midiInput(int time_stamp, int message, int16_t value2) override;
   void guiMessage(int value, int index, void* ptr) override;
 

@@ -35,13 +35,6 @@ constexpr char kAbout[] =
     "This module also works in 'reverse.' Changing the outputs will update the input "
     "appropriately.";
 
-void fillProperties(ModuleProperties* props) {
-  props->sdk_revision = 2230;
-  props->title_text = kName;
-  props->ident_text = kName;
-  props->about_text = kAbout;
-}
-
 }  // namespace
 
 void Module::moduleOpen() {
@@ -154,9 +147,11 @@ void GuiModule::refresh() {
 
 }  // namespace filename_extractor
 
-const LibraryDescription kLibrary = {
-    &filename_extractor::fillProperties,
-    &createModuleOf<filename_extractor::Module>,
-    &createGuiModuleOf<filename_extractor::GuiModule>,
-    2230,
-};
+const LibraryDescription kLibrary =
+    describeLibrary<filename_extractor::Module, filename_extractor::GuiModule>({
+        .title = filename_extractor::kName,
+        .ident = filename_extractor::kName,
+        .about = filename_extractor::kAbout,
+        .sdk_revision = 2230,
+        .revision_before_index = true,
+    });

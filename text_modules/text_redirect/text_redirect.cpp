@@ -13,14 +13,6 @@ constexpr PinSpec<Module> kPins[kPinCount] = {
 
 constexpr char kName[] = "text_redirect";
 
-void fillProperties(ModuleProperties* props) {
-  props->sdk_revision = 2230;
-  props->title_text = kName;
-  props->ident_text = kName;
-  props->about_text = "QOR-P Text Redirect v1.0";
-  props->view_bits = 0x180;
-}
-
 }  // namespace
 
 void Module::moduleOpen() {
@@ -31,12 +23,7 @@ void Module::moduleOpen() {
 bool Module::pinProperties(int index, SEPinProperties* p) { return describePin(kPins, *this, index, p); }
 
 void Module::pinStatusChanged(SEPin*) {
-  HostRequest(HR_TEXT_OUT, kTextOut, 0, text_in_ ? text_in_ : const_cast<char*>(""));
-}
-
-GuiModule::GuiModule(HostCallback host, int host_cookie) : SEGUI_base(host, host_cookie) {
-  HostRequest(GR_AREA_SIZE, 0, 0);
-  HostRequest(GR_AREA_MODE, 0);
+  sendText(kTextOut, text_in_);
 }
 
 void GuiModule::copyText() {
@@ -55,14 +42,17 @@ void GuiModule::guiOpen(bool flag) {
 void GuiModule::guiPinChanged(GuiPinHandle*) { copyText(); }
 
 void GuiModule::mouseUp(WindowInfo* wi, int, Point) {
-  if (mouseCaptured(wi)) HostRequest(GR_REPAINT);
+  if (mouseCaptured(wi)) repaint();
 }
 
 }  // namespace text_redirect
 
-const LibraryDescription kLibrary = {
-    &text_redirect::fillProperties,
-    &createModuleOf<text_redirect::Module>,
-    &createGuiModuleOf<text_redirect::GuiModule>,
-    2230,
-};
+const LibraryDescription kLibrary = describeLibrary<text_redirect::Module, text_redirect::GuiModule>({
+    .title = text_redirect::kName,
+    .ident = text_redirect::kName,
+    .about = "QOR-P Text Redirect v1.0",
+    .sdk_revision = 2230,
+    .view_bits = 0x180,
+    .revision_before_index = true,
+    .panel = {0, 0, 0},
+});

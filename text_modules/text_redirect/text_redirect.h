@@ -23,7 +23,7 @@ class Module : public SEModule_base {
 
 class GuiModule : public SEGUI_base {
  public:
-  GuiModule(HostCallback host, int host_cookie);
+  using SEGUI_base::SEGUI_base;
   void guiOpen(bool flag) override;
   void guiPinChanged(GuiPinHandle* pin) override;
   void mouseUp(WindowInfo* wi, int flags, Point point) override;

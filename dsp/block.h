@@ -1,0 +1,26 @@
+#pragma once
+// The part of a host block a process function works on. The host calls a
+// process function with the buffer index of its first sample and a count;
+// every pin buffer is offset by the same start, so a function takes its
+// inputs and outputs through one ProcessBlock and passes raw pointers on
+// to the DSP units.
+
+#include <cstddef>
+
+namespace dsp {
+
+struct ProcessBlock {
+  int start;
+  int count;
+
+  // A pin buffer from this block's first sample on, or null when the host
+  // gave none (an unconnected pin may have no buffer).
+  const float* in(const float* buffer) const { return buffer ? buffer + start : nullptr; }
+  float* out(float* buffer) const { return buffer ? buffer + start : nullptr; }
+  size_t size() const { return count > 0 ? static_cast<size_t>(count) : 0; }
+};
+
+// Sample i of an input, 0 when the host gave no buffer.
+inline float sampleOr0(const float* in, size_t i) { return in ? in[i] : 0.0f; }
+
+}  // namespace dsp
