@@ -218,8 +218,9 @@ void Instance::fillInputs(int block_start, int length) {
 
 void Instance::recordOutputs(int length) {
   if (!recording_ && !host_.recording_) return;
+  // Inputs too, so a demonstration can show what went in beside what came out.
   for (DspPin& p : pins_)
-    if (p.datatype == DT_FSAMPLE && p.direction == DR_OUT)
+    if (p.datatype == DT_FSAMPLE)
       p.recorded.insert(p.recorded.end(), p.buffer.begin(), p.buffer.begin() + length);
 }
 

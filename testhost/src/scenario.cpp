@@ -17,6 +17,7 @@
 #include "testhost/host.h"
 #include "testhost/midi_file.h"
 #include "testhost/paint.h"
+#include "testhost/plot.h"
 #include "testhost/report.h"
 #include "testhost/sample_bank.h"
 #include "testhost/wav_file.h"
@@ -149,6 +150,7 @@ class Runner {
   std::string audioGenerator(Instance& i, Args& args);
   std::string audioFromWav(Instance& i, Args& args);
   std::string addSink(Instance& i, const std::string& command, Args& args);
+  std::string plot(Instance& i, Args& args);
   // Writes the files of one instance's outputs, or of all when null.
   void writeSinks(const Instance* of);
 
@@ -385,6 +387,21 @@ std::string Runner::audioGenerator(Instance& i, Args& args) {
   return {};
 }
 
+// Pins as "3" or "3,4,7".
+bool parsePins(const std::string& text, std::vector<int>& pins) {
+  pins.clear();
+  for (size_t at = 0; at <= text.size();) {
+    const size_t comma = std::min(text.find(',', at), text.size());
+    const std::string one = text.substr(at, comma - at);
+    char* end = nullptr;
+    const long pin = std::strtol(one.c_str(), &end, 0);
+    if (one.empty() || *end) return false;
+    pins.push_back(static_cast<int>(pin));
+    at = comma + 1;
+  }
+  return true;
+}
+
 std::string Runner::audioFromWav(Instance& i, Args& args) {
   int pin, channel = 1;
   std::string path;
@@ -417,17 +434,11 @@ std::string Runner::addSink(Instance& i, const std::string& command, Args& args)
     if (format != "float" && format != "16") return "wav-out writes float or 16";
     s.kind = Sink::Wav;
     s.format = format == "16" ? WavSampleFormat::Pcm16 : WavSampleFormat::Float32;
-    for (size_t at = 0; at <= pins.size();) {
-      const size_t comma = std::min(pins.find(',', at), pins.size());
-      char* end = nullptr;
-      const std::string one = pins.substr(at, comma - at);
-      const long pin = std::strtol(one.c_str(), &end, 0);
-      const DspPin* p = one.empty() || *end ? nullptr : i.pin(static_cast<int>(pin));
-      if (!p || p->datatype != DT_FSAMPLE || p->direction != DR_OUT)
-        return "no audio output " + one;
-      s.pins.push_back(static_cast<int>(pin));
-      s.audio_from.push_back(i.recorded(static_cast<int>(pin))->size());
-      at = comma + 1;
+    if (!parsePins(pins, s.pins)) return "wav-out takes <pin>[,<pin>...] <file> [float|16]";
+    for (int pin : s.pins) {
+      const DspPin* p = i.pin(pin);
+      if (!p || p->datatype != DT_FSAMPLE) return "no audio pin " + std::to_string(pin);
+      s.audio_from.push_back(i.recorded(pin)->size());
     }
     i.setRecording(true);
   } else {
@@ -447,6 +458,39 @@ std::string Runner::addSink(Instance& i, const std::string& command, Args& args)
     }
   }
   sinks_.push_back(std::move(s));
+  return {};
+}
+
+std::string Runner::plot(Instance& i, Args& args) {
+  std::string path, kind, list;
+  int first = 0, count = -1;
+  std::vector<int> pins;
+  if (!args.word(path) || !args.word(kind) || !args.word(list) || !parsePins(list, pins) ||
+      (kind != "signal" && kind != "spectrum") ||
+      (!args.done() && (!args.integer(first) || !args.integer(count) || first < 0 || count < 0)))
+    return "plot takes <file> signal|spectrum <pin>[,<pin>...] [<first sample> <count>]";
+  std::vector<PlotSeries> series;
+  for (int pin : pins) {
+    const std::vector<float>* r = i.recorded(pin);
+    if (!r) return "no audio pin " + std::to_string(pin);
+    const size_t from = std::min(static_cast<size_t>(first), r->size());
+    const size_t n = count < 0 ? r->size() - from : std::min(static_cast<size_t>(count), r->size() - from);
+    const std::vector<float> part(r->begin() + static_cast<long>(from),
+                                  r->begin() + static_cast<long>(from + n));
+    std::string name = "pin " + std::to_string(pin);
+    if (const DspPin* p = i.pin(pin); p && p->property >= 0)
+      name = i.descriptions()[static_cast<size_t>(p->property)].label;
+    const float rate = host_.sampleRate();
+    series.push_back(kind == "signal" ? signalSeries(name, part, rate, from / double(rate))
+                                      : spectrumSeries(name, part, rate));
+  }
+  const std::string title = (host_.instances().size() > 1 ? i.name() + ": " : std::string()) +
+                            (kind == "signal" ? "signal" : "spectrum");
+  const Plot p = kind == "signal" ? signalPlot(title, std::move(series))
+                                  : spectrumPlot(title, std::move(series));
+  std::string error;
+  out_ << prefix(i) << "plot " << path << ": "
+       << (writePlot(path, p, &error) ? kind + " of " + list : error) << "\n";
   return {};
 }
 
@@ -613,6 +657,12 @@ std::string Runner::line(const std::string& text) {
     if (std::string e = audioFromWav(*i, args); !e.empty()) return e;
   } else if (command == "wav-out" || command == "midi-listing" || command == "midi-file") {
     if (std::string e = addSink(*i, command, args); !e.empty()) return e;
+  } else if (command == "plot") {
+    if (std::string e = plot(*i, args); !e.empty()) return e;
+  } else if (command == "record") {
+    const std::string how = args.rest();
+    if (how != "on" && how != "off") return "record takes on or off";
+    i->setRecording(how == "on");
   } else if (command == "audio-gen") {
     if (std::string e = audioGenerator(*i, args); !e.empty()) return e;
   } else if (command == "link") {

@@ -1,6 +1,6 @@
 // A scenario renders the fake module into files a user opens: its audio
-// from a generator or a WAV file into WAV files, its MIDI out into a
-// listing and a Standard MIDI File.
+// from a generator or a WAV file into WAV files and plots, its MIDI out
+// into a listing and a Standard MIDI File.
 #include <fstream>
 #include <sstream>
 
@@ -41,7 +41,15 @@ TEST_F(ScenarioFiles, AudioAndMidiOutputsLandInTheirFiles) {
                               "midi 1000 0 90 3C 64\n"
                               "midi 13000 0 80 3C 00\n"
                               "run 24000\n"
+                              "plot " + dir + "signal.png signal 2,3 900 400\n"
+                              "plot " + dir + "spectrum.png spectrum 3\n"
                               "close gui-first\n");
+  EXPECT_NE(out.find("plot " + dir + "signal.png: signal of 2,3"), std::string::npos) << out;
+  for (const char* png : {"signal.png", "spectrum.png"}) {
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(readFileBytes(dir + png, bytes, nullptr)) << png;
+    EXPECT_EQ(std::string(bytes.begin() + 1, bytes.begin() + 4), "PNG");
+  }
   EXPECT_NE(out.find("wav-out " + dir + "out.wav: 24000 frames, 2 channels"), std::string::npos)
       << out;
   EXPECT_EQ(out.find("fault"), std::string::npos) << out;

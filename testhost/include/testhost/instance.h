@@ -107,7 +107,8 @@ class Instance {
   const std::vector<TextOutput>& textOutputs() const { return text_out_; }
   // The pin's buffer as the last block left it.
   const std::vector<float>* audioBuffer(int pin) const;
-  // Every block's output appended, while recording is on.
+  // Every block of each audio pin (inputs and outputs) appended, while
+  // recording is on.
   void setRecording(bool on) { recording_ = on; }
   const std::vector<float>* recorded(int pin) const;
   void clearOutputs();
