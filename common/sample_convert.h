@@ -533,7 +533,8 @@ uint32_t convertLanes(const uint8_t* in, uint32_t groups, Cell* left, Cell* righ
   constexpr uint32_t kHalfBytes = 4 * Frames::kFrameBytes;
   if constexpr (std::is_same_v<Source, Pcm16> && std::is_same_v<Cell, int16_t> &&
                 kLayout == Layout::kMono) {
-    std::memcpy(left, in, groups * sizeof(int16_t));  // a copy
+    // A copy; read in place, the cells already hold it.
+    if (static_cast<const void*>(left) != in) std::memcpy(left, in, groups * sizeof(int16_t));
     return groups;
   }
   const uint32_t blocks = groups / kBlock;
@@ -594,24 +595,40 @@ void convertData(WavLoadState& s) {
     if (room > right) room = right;
   }
 
+  // The two plain copies read each piece straight into the cells: it lands
+  // in the left (or only) channel from the first cell not yet written and
+  // is spread out in place, every store behind the loads. A piece that
+  // would reach the right channel (the last few of a planar file) goes
+  // through the read buffer as every other member's do.
+  constexpr bool kInPlace = kLoFi == 1 && !kTrackPeak && kLayout != Layout::kMixed &&
+                            ((std::is_same_v<Source, Pcm16> && std::is_same_v<Cell, int16_t>) ||
+                             (std::is_same_v<Source, Float32> && std::is_same_v<Cell, float>));
+  static_assert(!kInPlace || sizeof(Cell) == Source::kBytes, "a copy keeps the sample size");
+  const uint32_t stage_end = kLayout == Layout::kPlanar ? right : s.cell_capacity;
+
   uint32_t remaining = s.data_bytes;
   uint32_t done = 0;
   Sum peak = 0;
   while (remaining > 0 && done < room) {
     const uint32_t asked = remaining < Source::kPieceBytes ? remaining : Source::kPieceBytes;
-    uint32_t got = platform::fileRead(s.file, s.read_buffer, asked);
+    uint8_t* in = s.read_buffer;
+    if constexpr (kInPlace) {
+      const uint32_t cells_asked = (asked + kGroupBytes - 1) / kGroupBytes * kChannels;
+      if (done <= stage_end && cells_asked <= stage_end - done) in = reinterpret_cast<uint8_t*>(cells + done);
+    }
+    uint32_t got = platform::fileRead(s.file, in, asked);
     if (got > asked) got = 0;  // a read error ends the data as the end of the file does
     s.read_count = got;
     if (got == 0) break;
     remaining -= got;
     uint32_t groups = (got + kGroupBytes - 1) / kGroupBytes;
     // The samples missing from a final partial group count as zero.
-    std::memset(s.read_buffer + got, 0, groups * kGroupBytes - got);
+    std::memset(in + got, 0, groups * kGroupBytes - got);
     if (groups > room - done) groups = room - done;
     uint32_t fast = 0;
     if constexpr (kLoFi == 1 && !kTrackPeak)
-      fast = convertLanes<Source, Cell, kLayout>(s.read_buffer, groups, cells + done, cells + right + done);
-    convertGroups<Source, Cell, kLoFi, kLayout, kTrackPeak>(s.read_buffer + fast * kGroupBytes,
+      fast = convertLanes<Source, Cell, kLayout>(in, groups, cells + done, cells + right + done);
+    convertGroups<Source, Cell, kLoFi, kLayout, kTrackPeak>(in + fast * kGroupBytes,
                                                             groups - fast, cells + done + fast,
                                                             cells + right + done + fast, peak);
     done += groups;

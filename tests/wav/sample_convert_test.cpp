@@ -236,6 +236,46 @@ INSTANTIATE_TEST_SUITE_P(
                        ::testing::Values(Layout::kMono, Layout::kPlanar, Layout::kMixed)),
     caseName);
 
+// The two plain copies read long files straight into their cells and
+// spread each piece out in place; the last pieces of a planar file go
+// through the read buffer. Every cell is still the file's sample.
+TEST(SampleConvert, CopiesReadInPlaceKeepEveryCellOfALongFile) {
+  for (const SampleSource source : {SampleSource::kPcm16, SampleSource::kFloat32}) {
+    for (const Layout layout : {Layout::kMono, Layout::kPlanar}) {
+      SCOPED_TRACE(::testing::Message() << static_cast<int>(source) << " layout " << static_cast<int>(layout));
+      const size_t channels = layout == Layout::kMono ? 1 : 2;
+      const size_t frames = 200003;  // a dozen pieces, the last one short
+      Bytes data = sampleData(source, frames * channels, 4242u);
+      if (source == SampleSource::kFloat32) {
+        // NaNs become silence; -0.0 and subnormals stay as they are.
+        const uint32_t specials[] = {0x7FC00001u, 0xFF800001u, 0x80000000u, 0x00000003u};
+        for (size_t i = 7; i + 4 <= data.size(); i += 4 * 1001)
+          std::memcpy(&data[i / 4 * 4], &specials[(i / 4004) % 4], 4);
+      }
+      const bool int16_cells = source == SampleSource::kPcm16;
+      const ConverterRun run = runConverter(source, int16_cells, 1, layout, data, false);
+      ASSERT_EQ(run.converted, frames);
+      // A copy: each cell is its sample's bits, a NaN's +0.0 apart.
+      const auto sample = [&](size_t frame, size_t channel) {
+        uint32_t bits = 0;
+        std::memcpy(&bits, &data[(frame * channels + channel) * (int16_cells ? 2 : 4)], int16_cells ? 2 : 4);
+        if (!int16_cells && (bits & 0x7FFFFFFFu) > 0x7F800000u) bits = 0;
+        return bits;
+      };
+      const auto cell = [&](size_t index) {
+        uint32_t bits = 0;
+        if (int16_cells) std::memcpy(&bits, &run.ints[index], 2);
+        else std::memcpy(&bits, &run.floats[index], 4);
+        return bits;
+      };
+      for (size_t j = 0; j < frames; ++j) {
+        ASSERT_EQ(cell(j), sample(j, 0)) << "cell " << j;
+        if (channels == 2) ASSERT_EQ(cell(run.right_offset + j), sample(j, 1)) << "right cell " << j;
+      }
+    }
+  }
+}
+
 // ---- worked values ----
 
 struct WorkedValue {
