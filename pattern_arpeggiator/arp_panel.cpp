@@ -197,7 +197,7 @@ void GuiModule::readColourPins() {
 }
 
 void GuiModule::requestRepaint() {
-  if (++repaint_count_ == 1) HostRequest(GR_REPAINT);
+  repaints_.request(*this);
 }
 
 void GuiModule::dspMessage(int value, int, void*) {
@@ -520,7 +520,7 @@ uint32_t GuiModule::velocityColour(int velocity_code) const {
 
 void GuiModule::drawGui(void* device_context, WindowInfo* wi) {
   using namespace platform;
-  repaint_count_ = 0;
+  repaints_.painted();
   const Grid g = gridOf(wi);
   const int w = g.width, h = g.height;
   const float cw = g.column_width, rh = g.row_height;

@@ -9,6 +9,7 @@
 #include "common/module_skeleton.h"
 #include "common/panel_area.h"
 #include "common/pin_colour.h"
+#include "common/repaint.h"
 #include "arp_pins.h"
 #include "pattern.h"
 #include "pattern_commands.h"
@@ -100,7 +101,7 @@ class GuiModule : public SEGUI_base {
   Cell drag_cell_ = kNoCell;
   bool scroll_drag_active_ = false;
   bool pin_report_guard_ = false;
-  int32_t repaint_count_ = 0;
+  RepaintCoalescer repaints_;
   int32_t gen_count_ = 0;
   bool mouse_down_ = false;
   // When a click last grabbed a note; a second click within 250 ms deletes it.
