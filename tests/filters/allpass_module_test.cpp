@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <complex>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -57,6 +58,27 @@ class AllpassModuleTest : public ::testing::Test {
   Library library{ALLPASS_FILTER_LIBRARY};
   Host host;
 };
+
+TEST_F(AllpassModuleTest, FourAudioPinsWithTheirDefaults) {
+  struct Expected {
+    const char* label;
+    int direction;
+    const char* initial;
+  } pins[] = {{"Input", DR_INPUT, "0"}, {"Pitch", DR_INPUT, "5"}, {"Res", DR_INPUT, "5"},
+              {"Output", DR_OUT, "0"}};
+  Instance& m = host.addOpen(library);
+  EXPECT_FALSE(m.hasGui());
+  ASSERT_EQ(m.descriptions().size(), std::size(pins));
+  for (size_t i = 0; i < std::size(pins); ++i) {
+    const PinDescription& d = m.descriptions()[i];
+    EXPECT_EQ(d.label, pins[i].label) << i;
+    EXPECT_EQ(d.direction, pins[i].direction) << i;
+    EXPECT_EQ(d.datatype, DT_FSAMPLE) << i;
+    EXPECT_EQ(d.initial_value, pins[i].initial) << i;
+    EXPECT_EQ(d.type_hint, "") << i;
+    EXPECT_EQ(d.flags, 0) << i;
+  }
+}
 
 TEST_F(AllpassModuleTest, StaticInputsGiveOneBlockOfZerosThenOneChangeAndSleep) {
   Instance& m = host.addOpen(library);

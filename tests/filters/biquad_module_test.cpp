@@ -7,6 +7,7 @@
 #include <cfenv>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <sstream>
@@ -136,6 +137,45 @@ void expectClose(const Coefficients& got, const double (&want)[5], const std::st
   for (int i = 0; i < 5; ++i) {
     const double tolerance = 1e-5 * std::fabs(want[i]) + 1e-9;
     EXPECT_NEAR(got.v[i], want[i], tolerance) << what << " coefficient " << i;
+  }
+}
+
+TEST_F(BiquadModuleTest, PinsAreDescribedAsTheEnginesExpect) {
+  struct Expected {
+    const char* label;
+    int direction, datatype;
+    const char* initial;
+    const char* hint;
+  } pins[] = {
+      {"Pitch/Freq", DR_INPUT, DT_FSAMPLE, "", ""},
+      {"Res/Q 0:10", DR_INPUT, DT_FSAMPLE, "", ""},
+      {"Gain 0:10", DR_INPUT, DT_FSAMPLE, "", ""},
+      {"Filter Type", DR_INPUT, DT_CHOICE, "0",
+       "Off,Bypass,LPF A,LPF B,LPF C,LPF D,LPF E,HPF A,HPF B,HPF C,HPF D,HPF E,BPF,BPF Peak,"
+       "Notch,Notch 2,Parametric,Allpass"},
+      {"Quality", DR_INPUT, DT_CHOICE, "0", "Realtime,Economy"},
+      {"Active", DR_INPUT, DT_CHOICE, "1", "OFF,ON"},
+      {"(*) a0", DR_OUT, DT_FSAMPLE, "", ""},
+      {"a1", DR_OUT, DT_FSAMPLE, "", ""},
+      {"a2", DR_OUT, DT_FSAMPLE, "", ""},
+      {"b1", DR_OUT, DT_FSAMPLE, "", ""},
+      {"b2", DR_OUT, DT_FSAMPLE, "", ""},
+      {"Filter Function", DR_OUT, DT_CHOICE, "0", "Off,Bypass,IIR(all),IIR(a0:a1:b1)"},
+      {"Pitch/Freq Mode", DR_INPUT, DT_CHOICE, "0", "Oct,Khz,Hz"},
+      {"Output to ZQ_Jorvell?", DR_SETTING, DT_CHOICE, "0", "Yes,No"},
+      {"Cascade", DR_INPUT, DT_CHOICE, "0", "1,2,3,4,5,6,7,8"},
+      {"Res Balancing", DR_INPUT, DT_CHOICE, "0", "Manual,Auto"},
+  };
+  Instance& m = open();
+  ASSERT_EQ(m.descriptions().size(), std::size(pins));
+  for (size_t i = 0; i < std::size(pins); ++i) {
+    const PinDescription& d = m.descriptions()[i];
+    EXPECT_EQ(d.label, pins[i].label) << i;
+    EXPECT_EQ(d.direction, pins[i].direction) << i;
+    EXPECT_EQ(d.datatype, pins[i].datatype) << i;
+    EXPECT_EQ(d.initial_value, pins[i].initial) << i;
+    EXPECT_EQ(d.type_hint, pins[i].hint) << i;
+    EXPECT_EQ(d.flags, 0) << i;
   }
 }
 
