@@ -207,6 +207,28 @@ TEST_F(Playback, ATempoOrGateAdjustWithoutAMeaningfulGateEndsTheNoteAtOnce) {
   for (const std::string& f : m.faults()) ADD_FAILURE() << f;
 }
 
+TEST_F(Playback, AGateBeyondTheClocksReachEndsAtTheLongestDistanceAfterItsNoteOn) {
+  Instance& m = openArp();
+  setPattern(m, 0, {{0, 4, kVelocityFull, 112}});
+  press(m, kNote);
+  // The note-off clock as the module wrote it, taken before the host would
+  // read it as a signed number.
+  std::vector<uint32_t> clocks;
+  m.setHandler(Side::Audio, HR_MIDI_OUT, [&](Instance&, const Request& r) -> std::optional<int> {
+    clocks.push_back(static_cast<uint32_t>(addressToInt(r.ptr)));
+    return 0;
+  });
+  for (const float adjust : {std::numeric_limits<float>::infinity(), 1e30f}) {
+    SCOPED_TRACE(adjust);
+    clocks.clear();
+    m.setAudio(arp::kGateAdjust, adjust);
+    const int at = step(m, 4);
+    ASSERT_EQ(clocks.size(), 2u);
+    EXPECT_EQ(clocks[0], uint32_t(at));
+    EXPECT_EQ(clocks[1], uint32_t(at) + 0x7FFFFFFFu);
+  }
+}
+
 TEST_F(Playback, EveryRowInUsePlaysItsCellInRowOrderOnTheChannel) {
   Instance& m = openArp(2);
   setNow(m, arp::kChannelIn, 5);
