@@ -12,6 +12,7 @@
 #include "common/module_skeleton.h"
 #include "common/pin_table.h"
 #include "common/repeated_pins.h"
+#include "host_interface/se_midi.h"
 #include "pattern.h"
 
 namespace pattern_arpeggiator {
@@ -31,7 +32,6 @@ float g_gate_factor = kDefaultSampleRate * 0.06f;
 
 constexpr bool isSlot(int32_t entry) { return entry >= 0 && entry < kSlotCount; }
 constexpr bool isPassedNote(int32_t entry) { return entry >= 0x80; }
-constexpr int noteOffOf(int message) { return (message & ~0xF0) | 0x80; }
 
 class Module : public SEModule_base {
  public:
@@ -79,7 +79,7 @@ class Module : public SEModule_base {
     if (isSlot(key_map_[note])) key_map_[note] = kNone;
   }
   void resetCollection();
-  void sendPosition(int32_t message) { sendToGui(this, message, 0, nullptr); }
+  void sendPosition(int32_t message) { toGui(message, 0, nullptr); }
   void arpHoldChanged();
   void newNoteModeChanged();
   void activeChanged();
@@ -274,27 +274,27 @@ void Module::resetCollection() {
 // ---- note collection ----
 
 void Module::midiInput(int time_stamp, int message, int16_t) {
-  const int kind = message & 0xF0;
-  const int note = (message >> 8) & 0x7F;
-  const int velocity = (message >> 16) & 0x7F;
-  if ((message & 0x0F) != channel() || kind >= 0xF0) return pass(time_stamp, message);
-  const int controller = message & 0xFFF0;
-  if (controller == 0x7BB0 || controller == 0x78B0) {  // all notes off, all sound off
+  const int kind = midi::kind(message);
+  // Seven bits each, whatever a wire carries: the note indexes the key map.
+  const int note = midi::note(message) & 0x7F;
+  const int velocity = midi::velocity(message) & 0x7F;
+  if (!midi::onChannel(message, channel())) return pass(time_stamp, message);
+  if (midi::isAllNotesOff(message)) {
     pass(time_stamp, message);
     resetCollection();
     return;
   }
-  if (!active_ || kind > 0x90 || new_note_mode_ == kPass) {
+  if (!active_ || kind > midi::kNoteOn || new_note_mode_ == kPass) {
     // Passed notes are remembered in Pass mode as when Active is OFF, so
     // that their note-offs still pass after a switch to Add or Fill.
     pass(time_stamp, message);
-    if (kind == 0x90) key_map_[note] = velocity > 0 ? message : kNone;
-    if (kind == 0x80) key_map_[note] = kNone;
+    if (kind == midi::kNoteOn) key_map_[note] = velocity > 0 ? message : kNone;
+    if (kind == midi::kNoteOff) key_map_[note] = kNone;
     return;
   }
-  if (kind == 0x90 && velocity > 0)
+  if (kind == midi::kNoteOn && velocity > 0)
     collectNoteOn(note);
-  else if (kind == 0x80 || kind == 0x90)
+  else if (kind == midi::kNoteOff || kind == midi::kNoteOn)
     collectNoteOff(time_stamp, message, note);
 }
 
@@ -439,7 +439,7 @@ void Module::activeChanged() {
       // A note passed through while collection was off ends now, with the
       // velocity it was played with. An entry still naming a slot is a key
       // held from before; it sounds nowhere, so it just goes.
-      if (isPassedNote(entry)) pass(clock, noteOffOf(entry));
+      if (isPassedNote(entry)) pass(clock, midi::asNoteOff(entry));
       entry = kNone;
     }
     held_keys_ = 0;
@@ -496,13 +496,12 @@ void Module::playPendingStep() {
     if (note < 0 || note >= kNoteCount) continue;
     const Cell cell = patterns_.cell(pattern, row, step);
     if (cell.velocity_code <= kVelocityCodeEmpty) continue;
-    const int note_on =
-        channel() + (note << 8) + (velocityOf(cell.velocity_code) << 16) + 0x90;
+    const int note_on = midi::pack(midi::kNoteOn | channel(), note, velocityOf(cell.velocity_code));
     midi_out_->sendMidi(clock, note_on);
     // The clock counts on as an unsigned 32-bit number.
     const uint32_t off_clock =
         static_cast<uint32_t>(clock) + gateSamples(gatePercent(cell.gate_code), per_percent);
-    midi_out_->sendMidi(static_cast<int>(off_clock), noteOffOf(note_on));
+    midi_out_->sendMidi(static_cast<int>(off_clock), midi::asNoteOff(note_on));
   }
 }
 

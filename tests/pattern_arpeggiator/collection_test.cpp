@@ -163,6 +163,15 @@ TEST_F(Collection, WhatIsNotCollectedPassesOnUnchangedAtItsClock) {
   }
 }
 
+TEST_F(Collection, DataBytesWithTheirTopBitSetReadAsSevenBits) {
+  Instance& m = openSlots(3, kFill);
+  midi(m, 0x90, 0x80 | A, 0x80 | 100);  // note A, velocity 100
+  midi(m, 0x90, 0x80 | B, 0x80);        // note B, velocity 0: a release of nothing
+  EXPECT_EQ(slots(m, 4), (std::vector<int>{A, -1, -1, -1}));
+  midi(m, 0x80, 0x80 | A, 0);
+  EXPECT_EQ(slots(m, 4), (std::vector<int>{-1, -1, -1, -1}));
+}
+
 TEST_F(Collection, ChannelSixteenIsTheLastChannelNotAnotherStatus) {
   Instance& m = openSlots(3, kFill);
   setNow(m, arp::kChannelIn, 16);  // a stored patch past the list: masked to 1
