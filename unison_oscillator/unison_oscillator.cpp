@@ -13,6 +13,7 @@
 #include "common/module_skeleton.h"
 #include "common/pin_table.h"
 #include "common/repeated_pins.h"
+#include "dsp/block.h"
 #include "dsp/unison_voices.h"
 #include "dsp/wavetables.h"
 
@@ -116,7 +117,7 @@ int32_t samplesOf(float rate, Seconds s) {
 }
 
 // Sample i of an input; a host may give an unconnected pin no buffer.
-float sampleAt(const float* buffer, int i) { return buffer ? buffer[i] : 0.0f; }
+float sampleAt(const float* buffer, int i) { return sampleOr0(buffer, static_cast<size_t>(i)); }
 
 // ---- the module ----
 
