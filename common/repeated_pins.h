@@ -61,4 +61,11 @@ constexpr auto elements() {
   return elementsOf<M, Array>(std::make_index_sequence<N>());
 }
 
+// A pin table built by a constexpr function, rows filled in a loop;
+// describePin takes its rows.
+template <class Spec, size_t N>
+struct PinRows {
+  Spec rows[N];
+};
+
 }  // namespace repeated_pins

@@ -78,9 +78,7 @@ constexpr auto kChannelBound = elements<Module, &Module::channels_, kTriggers>()
 constexpr auto kShiftList = midi_lists::valuedRunList<-24, 24>();
 constexpr auto kVelocityList = midi_lists::valuedRunList<1, 127>();
 
-struct PinTable {
-  PinSpec<Module> rows[kPinCount];
-};
+using PinTable = repeated_pins::PinRows<PinSpec<Module>, kPinCount>;
 
 constexpr PinTable makePins() {
   PinTable t{};

@@ -112,9 +112,7 @@ constexpr auto kTransposeOrOffList = midi_lists::buildList<decltype([](midi_list
 constexpr const char* kNoteList = midi_lists::kNotesValuedC0.data();
 constexpr const char* kBeatsRange = "8,0,8,0";
 
-struct PinTable {
-  PinSpec<Module> rows[kPinCount];
-};
+using PinTable = repeated_pins::PinRows<PinSpec<Module>, kPinCount>;
 
 constexpr PinTable makePins() {
   PinTable t{};

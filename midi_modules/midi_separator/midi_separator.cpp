@@ -113,9 +113,7 @@ constexpr auto kControllerLabels = numberedLabels<kControllers>("Controller #");
 constexpr auto kNoteLabels = numberedLabels<kSlots>("Note #");
 constexpr auto kControllerBound = elements<Module, &Module::controller_numbers_, kControllers>();
 
-struct PinTable {
-  PinSpec<Module> rows[kPinCount];
-};
+using PinTable = repeated_pins::PinRows<PinSpec<Module>, kPinCount>;
 
 constexpr PinTable makePins() {
   PinTable t{};

@@ -9,6 +9,7 @@
 #include "common/midi_choice_lists.h"
 #include "common/module_skeleton.h"
 #include "common/pin_table.h"
+#include "common/repeated_pins.h"
 #include "common/velocity_contour.h"
 #include "host_interface/se_midi.h"
 
@@ -125,18 +126,12 @@ class Module : public SEModule_base {
   SEPin* other2_out_ = nullptr;
 };
 
-// Bound members inside the arrays of ramps and buffers.
+using repeated_pins::element;
+
+// The tracking time inside each ramp record.
 template <int S>
 void* rampTracking(Module& m) {
   return &m.ramps_[S].tracking_ms;
-}
-template <int S>
-void* signalBuffer(Module& m) {
-  return &m.outputs_[S];
-}
-template <int C>
-void* controllerNumber(Module& m) {
-  return &m.controller_numbers_[C];
 }
 
 constexpr const char* kContourList = velocity_contour::kCurveList;
@@ -157,22 +152,22 @@ constexpr PinSpec<Module> kPins[kPinCount] = {
     {"Tracking Mode", DR_INPUT, DT_CHOICE, "0", "Time,Rate", 0, bind<&Module::tracking_mode_>},
     {"Bender Tracking (ms)", DR_INPUT, DT_FVALUE, "16", nullptr, 0, &rampTracking<kBender>},
     {"Aftertouch Tracking (ms)", DR_INPUT, DT_FVALUE, "16", nullptr, 0, &rampTracking<kAftertouch>},
-    {"Controller 1", DR_INPUT, DT_CHOICE, "-1", midi_lists::kControllerNumbers.data(), 0, &controllerNumber<0>},
+    {"Controller 1", DR_INPUT, DT_CHOICE, "-1", midi_lists::kControllerNumbers.data(), 0, element<&Module::controller_numbers_, 0>},
     {"Controller 1 Tracking (ms)", DR_INPUT, DT_FVALUE, "16", nullptr, 0, &rampTracking<kCc1>},
-    {"Controller 2", DR_INPUT, DT_CHOICE, "-1", midi_lists::kControllerNumbers.data(), 0, &controllerNumber<1>},
+    {"Controller 2", DR_INPUT, DT_CHOICE, "-1", midi_lists::kControllerNumbers.data(), 0, element<&Module::controller_numbers_, 1>},
     {"Controller 2 Tracking (ms)", DR_INPUT, DT_FVALUE, "16", nullptr, 0, &rampTracking<kCc2>},
-    {"Controller 3", DR_INPUT, DT_CHOICE, "-1", midi_lists::kControllerNumbers.data(), 0, &controllerNumber<2>},
+    {"Controller 3", DR_INPUT, DT_CHOICE, "-1", midi_lists::kControllerNumbers.data(), 0, element<&Module::controller_numbers_, 2>},
     {"Controller 3 Tracking (ms)", DR_INPUT, DT_FVALUE, "16", nullptr, 0, &rampTracking<kCc3>},
-    {"Controller 4", DR_INPUT, DT_CHOICE, "-1", midi_lists::kControllerNumbers.data(), 0, &controllerNumber<3>},
+    {"Controller 4", DR_INPUT, DT_CHOICE, "-1", midi_lists::kControllerNumbers.data(), 0, element<&Module::controller_numbers_, 3>},
     {"Controller 4 Tracking (ms)", DR_INPUT, DT_FVALUE, "16", nullptr, 0, &rampTracking<kCc4>},
     {"Reduce Messages", DR_INPUT, DT_CHOICE, "0", "OFF,ON", 0, bind<&Module::reduce_messages_>},
     {"Controllers Active?", DR_INPUT, DT_CHOICE, "0", "OFF,ON", 0, bind<&Module::controllers_active_>},
-    {"Bender", DR_OUT, DT_FSAMPLE, nullptr, nullptr, 0, &signalBuffer<kBender>},
-    {"Aftertouch", DR_OUT, DT_FSAMPLE, nullptr, nullptr, 0, &signalBuffer<kAftertouch>},
-    {"Controller 1", DR_OUT, DT_FSAMPLE, nullptr, nullptr, 0, &signalBuffer<kCc1>},
-    {"Controller 2", DR_OUT, DT_FSAMPLE, nullptr, nullptr, 0, &signalBuffer<kCc2>},
-    {"Controller 3", DR_OUT, DT_FSAMPLE, nullptr, nullptr, 0, &signalBuffer<kCc3>},
-    {"Controller 4", DR_OUT, DT_FSAMPLE, nullptr, nullptr, 0, &signalBuffer<kCc4>},
+    {"Bender", DR_OUT, DT_FSAMPLE, nullptr, nullptr, 0, element<&Module::outputs_, kBender>},
+    {"Aftertouch", DR_OUT, DT_FSAMPLE, nullptr, nullptr, 0, element<&Module::outputs_, kAftertouch>},
+    {"Controller 1", DR_OUT, DT_FSAMPLE, nullptr, nullptr, 0, element<&Module::outputs_, kCc1>},
+    {"Controller 2", DR_OUT, DT_FSAMPLE, nullptr, nullptr, 0, element<&Module::outputs_, kCc2>},
+    {"Controller 3", DR_OUT, DT_FSAMPLE, nullptr, nullptr, 0, element<&Module::outputs_, kCc3>},
+    {"Controller 4", DR_OUT, DT_FSAMPLE, nullptr, nullptr, 0, element<&Module::outputs_, kCc4>},
 };
 
 // A tracking time in samples: NaN and infinities are immediate, a huge
