@@ -100,7 +100,8 @@ inline constexpr auto kTranspose48 = valuedRunList<-48, 48>();
 
 // The note name of a MIDI note number with sharps, C-1 = 0 to G9 = 127.
 constexpr void noteName(ListWriter& w, int note) {
-  constexpr const char* kNames[12] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
+  constexpr const char* kNames[12] = {"C",  "C#", "D",  "D#", "E",  "F",
+                                      "F#", "G",  "G#", "A",  "A#", "B"};
   w.text(kNames[note % 12]);
   w.number(note / 12 - 1);
 }

@@ -22,7 +22,8 @@ enum Curve : int {
 };
 
 // The list position is the curve index.
-constexpr char kCurveList[] = "Linear,Exp,Inv.Exp,Exp2,Root,Inv.Root,Exp.Root,S_Crv,Inv.S_Crv,S_Crv2";
+constexpr char kCurveList[] =
+    "Linear,Exp,Inv.Exp,Exp2,Root,Inv.Root,Exp.Root,S_Crv,Inv.S_Crv,S_Crv2";
 
 // f(h) of one curve over h in [0, 1], in double.
 inline double shape(int curve, double h) {
@@ -31,19 +32,28 @@ inline double shape(int curve, double h) {
   const double rest = h < 1.0 ? 1.0 - h : 0.0;
   const double centred = h - 0.5;
   switch (curve) {
-    case kExp: return h * h;
-    case kInvExp: return 1.0 - rest * rest;
-    case kExp2: return (h * h) * (h * h);
-    case kRoot: return 1.0 - std::sqrt(rest);
-    case kInvRoot: return std::sqrt(h);
+    case kExp:
+      return h * h;
+    case kInvExp:
+      return 1.0 - rest * rest;
+    case kExp2:
+      return (h * h) * (h * h);
+    case kRoot:
+      return 1.0 - std::sqrt(rest);
+    case kInvRoot:
+      return std::sqrt(h);
     case kExpRoot: {
       const double root = 1.0 - std::sqrt(rest);
       return root * root;
     }
-    case kSCurve: return 0.5 + 2.0 * centred * std::fabs(centred);
-    case kInvSCurve: return 2.0 * h - 0.5 - 2.0 * centred * std::fabs(centred);
-    case kSCurve2: return 0.5 + 4.0 * centred * centred * centred;
-    default: return h;
+    case kSCurve:
+      return 0.5 + 2.0 * centred * std::fabs(centred);
+    case kInvSCurve:
+      return 2.0 * h - 0.5 - 2.0 * centred * std::fabs(centred);
+    case kSCurve2:
+      return 0.5 + 4.0 * centred * centred * centred;
+    default:
+      return h;
   }
 }
 

@@ -30,7 +30,9 @@ static_assert(kFirstGuiTrigger == 43 && kPinCount == 56);
 
 enum TriggerPin { kNote, kVelocity, kChannel };
 
-constexpr int triggerPin(int k, TriggerPin which) { return kFirstTrigger + k * kPinsPerTrigger + which; }
+constexpr int triggerPin(int k, TriggerPin which) {
+  return kFirstTrigger + k * kPinsPerTrigger + which;
+}
 
 // The trigger message between the two sides: the trigger number in the low
 // 16 bits, on or off above them; -1 (audio side to GUI side) clears all.
@@ -83,19 +85,24 @@ using PinTable = repeated_pins::PinRows<PinSpec<Module>, kPinCount>;
 constexpr PinTable makePins() {
   PinTable t{};
   t.rows[kMidiIn] = {"MIDI In", DR_INPUT, DT_MIDI_STREAM, nullptr, nullptr, 0, nullptr};
-  t.rows[kThrough] = {"Midi Through? (in->out)", DR_INPUT, DT_CHOICE, "1", "OFF,ON", 0, bind<&Module::through_>};
+  t.rows[kThrough] = {"Midi Through? (in->out)", DR_INPUT, DT_CHOICE, "1", "OFF,ON", 0,
+                      bind<&Module::through_>};
   t.rows[kMidiOut] = {"Midi Out", DR_OUT, DT_MIDI_STREAM, nullptr, nullptr, 0, nullptr};
-  t.rows[kNoteShift] = {"GUI Note Shift", DR_INPUT, DT_CHOICE, "0", kShiftList.data(), IO_SETTING_CHOICE,
-                        bind<&Module::note_shift_>};
+  t.rows[kNoteShift] = {
+      "GUI Note Shift",          DR_INPUT, DT_CHOICE, "0", kShiftList.data(), IO_SETTING_CHOICE,
+      bind<&Module::note_shift_>};
   for (int k = 0; k < kTriggers; ++k) {
-    t.rows[triggerPin(k, kNote)] = {kNoteLabels[k].text, DR_INPUT, DT_CHOICE, "-1", midi_lists::kNotes.data(),
-                                    IO_SETTING_CHOICE, kNoteBound[k]};
-    t.rows[triggerPin(k, kVelocity)] = {kVelocityLabels[k].text, DR_INPUT, DT_CHOICE, "90", kVelocityList.data(),
-                                        IO_SETTING_CHOICE, kVelocityBound[k]};
-    t.rows[triggerPin(k, kChannel)] = {kChannelLabels[k].text, DR_INPUT, DT_CHOICE, "0",
-                                       midi_lists::kChannels.data(), IO_SETTING_CHOICE, kChannelBound[k]};
+    t.rows[triggerPin(k, kNote)] = {
+        kNoteLabels[k].text,       DR_INPUT,          DT_CHOICE,    "-1",
+        midi_lists::kNotes.data(), IO_SETTING_CHOICE, kNoteBound[k]};
+    t.rows[triggerPin(k, kVelocity)] = {
+        kVelocityLabels[k].text, DR_INPUT,          DT_CHOICE,        "90",
+        kVelocityList.data(),    IO_SETTING_CHOICE, kVelocityBound[k]};
+    t.rows[triggerPin(k, kChannel)] = {
+        kChannelLabels[k].text,       DR_INPUT,          DT_CHOICE,       "0",
+        midi_lists::kChannels.data(), IO_SETTING_CHOICE, kChannelBound[k]};
     // The GUI side's own: the audio side gets no pin for them.
-    t.rows[kFirstGuiTrigger + k] = {kGuiLabels[k].text, DR_INPUT, DT_FVALUE, nullptr, nullptr,
+    t.rows[kFirstGuiTrigger + k] = {kGuiLabels[k].text,  DR_INPUT, DT_FVALUE, nullptr, nullptr,
                                     IO_UI_COMMUNICATION, nullptr};
   }
   return t;
@@ -105,7 +112,9 @@ constexpr PinTable kPins = makePins();
 
 // ---- audio side ----
 
-bool Module::pinProperties(int index, SEPinProperties* p) { return describePin(kPins.rows, *this, index, p); }
+bool Module::pinProperties(int index, SEPinProperties* p) {
+  return describePin(kPins.rows, *this, index, p);
+}
 
 void Module::moduleOpen() {
   SEModule_base::moduleOpen();
@@ -125,7 +134,8 @@ void Module::midiInput(int time_stamp, int message, int16_t) {
   const int channel = midi::channel(message);
   for (int k = 0; k < kTriggers; ++k) {
     // A trigger set to Off matches nothing, whatever the shift.
-    if (notes_[k] == kOffNote || notes_[k] + note_shift_ != note || channels_[k] != channel) continue;
+    if (notes_[k] == kOffNote || notes_[k] + note_shift_ != note || channels_[k] != channel)
+      continue;
     toGui(triggerMessage(k, midi::isNoteOn(message) ? kTriggerOn : kTriggerOff), 0, nullptr);
     return;  // only the first match is reported
   }
@@ -145,7 +155,8 @@ void Module::guiMessage(int value, int, void*) {
         midi_out_->sendMidi(SampleClock(), midi::pack(midi::kNoteOn | channel, played, velocity));
       break;
     case kTriggerOff:
-      midi_out_->sendMidi(SampleClock(), midi::pack(midi::kNoteOff | channel, played, kReleaseVelocity));
+      midi_out_->sendMidi(SampleClock(),
+                          midi::pack(midi::kNoteOff | channel, played, kReleaseVelocity));
       break;
     default:
       break;
@@ -191,12 +202,13 @@ void GuiModule::guiPinChanged(GuiPinHandle* pin) {
 }  // namespace
 }  // namespace midi_multi_trigger
 
-const LibraryDescription kLibrary = describeLibrary<midi_multi_trigger::Module, midi_multi_trigger::GuiModule>({
-    .title = "ZQ_GUI_Midi_Multi_Trigger12",
-    .ident = "GUI_Midi_Multi_Trigger_12_ZQ2010",
-    .about = "GUI Midi Multi Trigger\n"
-             "Ver:3.00\n"
-             "\n"
-             "Controls GUI images and Generates GUI Midi events",
-    .sdk_revision = 2240,
-});
+const LibraryDescription kLibrary =
+    describeLibrary<midi_multi_trigger::Module, midi_multi_trigger::GuiModule>({
+        .title = "ZQ_GUI_Midi_Multi_Trigger12",
+        .ident = "GUI_Midi_Multi_Trigger_12_ZQ2010",
+        .about = "GUI Midi Multi Trigger\n"
+                 "Ver:3.00\n"
+                 "\n"
+                 "Controls GUI images and Generates GUI Midi events",
+        .sdk_revision = 2240,
+    });

@@ -117,29 +117,39 @@ using PinTable = repeated_pins::PinRows<PinSpec<Module>, kPinCount>;
 constexpr PinTable makePins() {
   PinTable t{};
   t.rows[kMidiIn] = {"MIDI In", DR_INPUT, DT_MIDI_STREAM, nullptr, nullptr, 0, nullptr};
-  t.rows[kChannel] = {"Channel(1-16)", DR_INPUT, DT_CHOICE, "0", midi_lists::kChannels.data(), 0,
-                      bind<&Module::channel_>};
-  t.rows[kRangeLow] = {"Note Range:Low", DR_INPUT, DT_CHOICE, "-1", kNoteList, 0, bind<&Module::range_low_>};
-  t.rows[kRangeHigh] = {"Note Range:High", DR_INPUT, DT_CHOICE, "-1", kNoteList, 0, bind<&Module::range_high_>};
-  t.rows[kTempo] = {"Tempo/BPM Reference", DR_INPUT, DT_FSAMPLE, "120.00", "240,30,240,30", 0,
+  t.rows[kChannel] = {
+      "Channel(1-16)",        DR_INPUT, DT_CHOICE, "0", midi_lists::kChannels.data(), 0,
+      bind<&Module::channel_>};
+  t.rows[kRangeLow] = {"Note Range:Low",         DR_INPUT, DT_CHOICE, "-1", kNoteList, 0,
+                       bind<&Module::range_low_>};
+  t.rows[kRangeHigh] = {"Note Range:High",         DR_INPUT, DT_CHOICE, "-1", kNoteList, 0,
+                        bind<&Module::range_high_>};
+  t.rows[kTempo] = {"Tempo/BPM Reference",      DR_INPUT, DT_FSAMPLE, "120.00", "240,30,240,30", 0,
                     bind<&Module::tempo_input_>};
   for (int k = 0; k < kTaps; ++k) {
-    t.rows[tapPin(k, kTime)] = {kTimeLabels[k].text, DR_INPUT, DT_FSAMPLE, "0.00", kBeatsRange, 0, kTimeBound[k]};
-    t.rows[tapPin(k, kGate)] = {kGateLabels[k].text, DR_INPUT, DT_FSAMPLE, "0.00", kBeatsRange, 0, kGateBound[k]};
-    t.rows[tapPin(k, kVelocityPercent)] = {kVelocityLabels[k].text, DR_INPUT, DT_CHOICE, "100",
-                                           kVelocityPercentList.data(), 0, kVelocityBound[k]};
-    t.rows[tapPin(k, kTranspose)] = {kTransposeLabels[k].text, DR_INPUT, DT_CHOICE, "-256",
-                                     kTransposeOrOffList.data(), 0, kTransposeBound[k]};
-    t.rows[tapPin(k, kTapChannel)] = {kChannelLabels[k].text, DR_INPUT, DT_CHOICE, "0",
-                                      midi_lists::kChannels.data(), 0, kChannelBound[k]};
-    t.rows[tapPin(k, kTapOut)] = {kOutLabels[k].text, DR_OUT, DT_MIDI_STREAM, nullptr, nullptr, 0, nullptr};
+    t.rows[tapPin(k, kTime)] = {kTimeLabels[k].text, DR_INPUT, DT_FSAMPLE,   "0.00",
+                                kBeatsRange,         0,        kTimeBound[k]};
+    t.rows[tapPin(k, kGate)] = {kGateLabels[k].text, DR_INPUT, DT_FSAMPLE,   "0.00",
+                                kBeatsRange,         0,        kGateBound[k]};
+    t.rows[tapPin(k, kVelocityPercent)] = {
+        kVelocityLabels[k].text,     DR_INPUT, DT_CHOICE,        "100",
+        kVelocityPercentList.data(), 0,        kVelocityBound[k]};
+    t.rows[tapPin(k, kTranspose)] = {
+        kTransposeLabels[k].text,   DR_INPUT, DT_CHOICE,         "-256",
+        kTransposeOrOffList.data(), 0,        kTransposeBound[k]};
+    t.rows[tapPin(k, kTapChannel)] = {kChannelLabels[k].text,       DR_INPUT, DT_CHOICE,       "0",
+                                      midi_lists::kChannels.data(), 0,        kChannelBound[k]};
+    t.rows[tapPin(k, kTapOut)] = {
+        kOutLabels[k].text, DR_OUT, DT_MIDI_STREAM, nullptr, nullptr, 0, nullptr};
   }
   t.rows[kFeedback] = {"Feedback (last defined note)", DR_INPUT, DT_FSAMPLE, "0.00", nullptr, 0,
                        bind<&Module::feedback_input_>};
-  t.rows[kFeedbackShutdown] = {"Feedback Shutdown(vel)", DR_INPUT, DT_CHOICE, "1", kShutdownList.data(), 0,
-                               bind<&Module::feedback_shutdown_>};
+  t.rows[kFeedbackShutdown] = {
+      "Feedback Shutdown(vel)",         DR_INPUT, DT_CHOICE, "1", kShutdownList.data(), 0,
+      bind<&Module::feedback_shutdown_>};
   t.rows[kActive] = {"Active", DR_INPUT, DT_CHOICE, "0", "OFF,ON", 0, bind<&Module::active_>};
-  t.rows[kReset] = {"Reset/Panic", DR_INPUT, DT_FSAMPLE, "0", "10,0,10,0", 0, bind<&Module::reset_input_>};
+  t.rows[kReset] = {
+      "Reset/Panic", DR_INPUT, DT_FSAMPLE, "0", "10,0,10,0", 0, bind<&Module::reset_input_>};
   return t;
 }
 
@@ -174,7 +184,9 @@ bool validChannel(int channel) { return channel >= 0 && channel <= 15; }
 
 // ---- audio side ----
 
-bool Module::pinProperties(int index, SEPinProperties* p) { return describePin(kPins.rows, *this, index, p); }
+bool Module::pinProperties(int index, SEPinProperties* p) {
+  return describePin(kPins.rows, *this, index, p);
+}
 
 void Module::moduleOpen() {
   SEModule_base::moduleOpen();
@@ -212,7 +224,8 @@ void Module::panic() {
 void Module::midiInput(int time_stamp, int message, int16_t) {
   const int note = midi::note(message) & 0x7F;
   const int velocity = midi::velocity(message) & 0x7F;
-  if (!active_ || midi::kind(message) != midi::kNoteOn || midi::channel(message) != channel_ || velocity == 0)
+  if (!active_ || midi::kind(message) != midi::kNoteOn || midi::channel(message) != channel_ ||
+      velocity == 0)
     return;
   const bool fed_back = (static_cast<uint32_t>(message) & kFeedbackMark) == kFeedbackMark;
   if (!fed_back) {
@@ -236,10 +249,12 @@ void Module::midiInput(int time_stamp, int message, int16_t) {
     last_note = echo_note;
     last_on_time = on_time;
     const int echo_velocity = scaledVelocity(velocity, velocity_percents_[k]);
-    if (echo_velocity < 1 || echo_note < 0 || echo_note > 127 || !validChannel(tap_channels_[k])) continue;
+    if (echo_velocity < 1 || echo_note < 0 || echo_note > 127 || !validChannel(tap_channels_[k]))
+      continue;
     // The note-off from the note-on's own clock: a negative gate is 0 beats,
     // never before its note-on.
-    const uint32_t off_time = on_time + offsetSamples(gate_pins_[k]->currentSample(), samples_per_beat);
+    const uint32_t off_time =
+        on_time + offsetSamples(gate_pins_[k]->currentSample(), samples_per_beat);
     tap_outs_[k]->sendMidi(static_cast<int>(on_time),
                            midi::pack(midi::kNoteOn | tap_channels_[k], echo_note, echo_velocity));
     tap_outs_[k]->sendMidi(static_cast<int>(off_time),
@@ -253,8 +268,8 @@ void Module::midiInput(int time_stamp, int message, int16_t) {
   // Never at the clock being delivered: the note would come back at once.
   const uint32_t stamp = last_on_time == t ? t + 1 : last_on_time;
   own_input_->sendMidi(static_cast<int>(stamp),
-                       static_cast<int>(static_cast<uint32_t>(midi::pack(midi::kNoteOn | channel_, last_note,
-                                                                         fed_velocity)) |
+                       static_cast<int>(static_cast<uint32_t>(midi::pack(midi::kNoteOn | channel_,
+                                                                         last_note, fed_velocity)) |
                                         kFeedbackMark));
 }
 
@@ -264,29 +279,33 @@ void Module::midiInput(int time_stamp, int message, int16_t) {
 const LibraryDescription kLibrary = describeLibrary<midi_note_delays::Module, PlainGuiModule>({
     .title = "ZQ_Midi_Gated_Note_Dly_x8",
     .ident = "Midi_Trans_Note_Dly_x8_Gated_ZQ2005",
-    .about = "Generates up to 8 Midi Transposed Gated Note Delays(echos) with Feedback\n"
-             "Ver:2.90\n"
-             "\n"
-             "*Note: This is a SideChain module (midi input is not passed to output)\n"
-             "Independent outputs for each Note allows echos to play different sounds\n"
-             "If Echoing/Repeating same notes:-\n"
-             "   Set Midi_to_CV:Chan=All and use different channels for each Delayed Note\n"
-             "   This can also apply to External Synths. It can help reduce notes from 'Stepping' on each other\n"
-             "\n"
-             "Features:\n"
-             "Channel 1-16\n"
-             "Note Range: Low/High: Specifies which range of notes are Delayed\n"
-             "Tempo/BPM Reference: Host or general BPM setting\n"
-             "Time(1-8): Delay time in Beats 1.0=1 beat 0.5=1/2 beat (Set BPM to 60 for (s) or 60000 for (ms))\n"
-             "Gate(1-8): Gate time (Note length) in Beats\n"
-             "Velocity(1-8): 0-200% Velocity of the delayed note as a percentage of the original Note velocity\n"
-             "Transpose(1-8): +/-48(+Off) Delayed note can be transposed. Off= no echo (*Not Defined)\n"
-             "Channel(1-8): Specify the midi output channel\n"
-             "Feedback: Feeds back the last Defined note(*)\n"
-             "Feedback Shutdown: Feedback will stop when the velocity drops below this point\n"
-             "   *NOTE: This setting should *NOT* be changed while notes are echoing\n"
-             "Active: On/Off switch\n"
-             "Reset/Panic: Connect a Button (0/10v) for emergency reset function\n"
-             "   Module will reset and send All_Notes_Off midi messages",
+    .about =
+        "Generates up to 8 Midi Transposed Gated Note Delays(echos) with Feedback\n"
+        "Ver:2.90\n"
+        "\n"
+        "*Note: This is a SideChain module (midi input is not passed to output)\n"
+        "Independent outputs for each Note allows echos to play different sounds\n"
+        "If Echoing/Repeating same notes:-\n"
+        "   Set Midi_to_CV:Chan=All and use different channels for each Delayed Note\n"
+        "   This can also apply to External Synths. It can help reduce notes from 'Stepping' on "
+        "each other\n"
+        "\n"
+        "Features:\n"
+        "Channel 1-16\n"
+        "Note Range: Low/High: Specifies which range of notes are Delayed\n"
+        "Tempo/BPM Reference: Host or general BPM setting\n"
+        "Time(1-8): Delay time in Beats 1.0=1 beat 0.5=1/2 beat (Set BPM to 60 for (s) or 60000 "
+        "for (ms))\n"
+        "Gate(1-8): Gate time (Note length) in Beats\n"
+        "Velocity(1-8): 0-200% Velocity of the delayed note as a percentage of the original Note "
+        "velocity\n"
+        "Transpose(1-8): +/-48(+Off) Delayed note can be transposed. Off= no echo (*Not Defined)\n"
+        "Channel(1-8): Specify the midi output channel\n"
+        "Feedback: Feeds back the last Defined note(*)\n"
+        "Feedback Shutdown: Feedback will stop when the velocity drops below this point\n"
+        "   *NOTE: This setting should *NOT* be changed while notes are echoing\n"
+        "Active: On/Off switch\n"
+        "Reset/Panic: Connect a Button (0/10v) for emergency reset function\n"
+        "   Module will reset and send All_Notes_Off midi messages",
     .sdk_revision = 2240,
 });

@@ -39,9 +39,9 @@ static_assert(kContour == 10 && kBenderOut == 24 && kOtherOut == 34 && kPinCount
 
 // Note Mode values: the position in its list.
 constexpr int kSeparate = 0;
-constexpr int kFirstUnison = 1;   // Unison2: outputs 1 and 2
-constexpr int kFirstPoly = 12;    // Poly2: two outputs in rotation
-constexpr int kLastPoly = 22;     // Poly12
+constexpr int kFirstUnison = 1;     // Unison2: outputs 1 and 2
+constexpr int kFirstPoly = 12;      // Poly2: two outputs in rotation
+constexpr int kLastPoly = 22;       // Poly12
 constexpr int kPolyVoiceBase = 10;  // Poly n has the value n + 10
 
 constexpr uint8_t kNoSlot = 255;
@@ -53,7 +53,8 @@ constexpr double kSecondsPer10Ms = 0.01;
 constexpr float kMaxDelaySamples = 1 << 22;
 
 constexpr char kNoteModeList[] =
-    "Separate,Unison2,Unison3,Unison4,Unison5,Unison6,Unison7,Unison8,Unison9,Unison10,Unison11,Unison12,"
+    "Separate,Unison2,Unison3,Unison4,Unison5,Unison6,Unison7,Unison8,Unison9,Unison10,Unison11,"
+    "Unison12,"
     "Poly2,Poly3,Poly4,Poly5,Poly6,Poly7,Poly8,Poly9,Poly10,Poly11,Poly12";
 
 class Module : public SEModule_base {
@@ -118,24 +119,38 @@ using PinTable = repeated_pins::PinRows<PinSpec<Module>, kPinCount>;
 constexpr PinTable makePins() {
   PinTable t{};
   t.rows[kMidiIn] = {"MIDI In", DR_INPUT, DT_MIDI_STREAM, nullptr, nullptr, 0, nullptr};
-  t.rows[kChannel] = {"Channel (1-16)", DR_INPUT, DT_CHOICE, "0", midi_lists::kChannels.data(), IO_SETTING_CHOICE,
+  t.rows[kChannel] = {"Channel (1-16)",
+                      DR_INPUT,
+                      DT_CHOICE,
+                      "0",
+                      midi_lists::kChannels.data(),
+                      IO_SETTING_CHOICE,
                       bind<&Module::channel_>};
   for (int c = 0; c < kControllers; ++c) {
-    t.rows[kFirstControllerNumber + c] = {kControllerLabels[c].text, DR_INPUT, DT_CHOICE, "-1",
-                                          midi_lists::kControllerNumbers.data(), 0, kControllerBound[c]};
-    t.rows[kFirstControllerOut + c] = {kControllerLabels[c].text, DR_OUT, DT_MIDI_STREAM, nullptr, nullptr, 0,
-                                       nullptr};
+    t.rows[kFirstControllerNumber + c] = {kControllerLabels[c].text,
+                                          DR_INPUT,
+                                          DT_CHOICE,
+                                          "-1",
+                                          midi_lists::kControllerNumbers.data(),
+                                          0,
+                                          kControllerBound[c]};
+    t.rows[kFirstControllerOut + c] = {
+        kControllerLabels[c].text, DR_OUT, DT_MIDI_STREAM, nullptr, nullptr, 0, nullptr};
   }
-  t.rows[kContour] = {"Velocity Contour", DR_INPUT, DT_CHOICE, "0", velocity_contour::kCurveList, 0,
-                      bind<&Module::contour_>};
+  t.rows[kContour] = {
+      "Velocity Contour",     DR_INPUT, DT_CHOICE, "0", velocity_contour::kCurveList, 0,
+      bind<&Module::contour_>};
   t.rows[kActive] = {"Active", DR_INPUT, DT_CHOICE, "0", "OFF,ON", 0, bind<&Module::active_>};
   for (int s = 0; s < kSlots; ++s)
-    t.rows[kFirstNoteOut + s] = {kNoteLabels[s].text, DR_OUT, DT_MIDI_STREAM, nullptr, nullptr, 0, nullptr};
+    t.rows[kFirstNoteOut + s] = {
+        kNoteLabels[s].text, DR_OUT, DT_MIDI_STREAM, nullptr, nullptr, 0, nullptr};
   t.rows[kBenderOut] = {"Bender", DR_OUT, DT_MIDI_STREAM, nullptr, nullptr, 0, nullptr};
   t.rows[kAftertouchOut] = {"Aftertouch", DR_OUT, DT_MIDI_STREAM, nullptr, nullptr, 0, nullptr};
   t.rows[kOtherOut] = {"Other Midi", DR_OUT, DT_MIDI_STREAM, nullptr, nullptr, 0, nullptr};
-  t.rows[kNoteMode] = {"Note Mode", DR_INPUT, DT_CHOICE, "0", kNoteModeList, 0, bind<&Module::note_mode_>};
-  t.rows[kUnisonDelay] = {"Unison Delay(ms)", DR_INPUT, DT_FSAMPLE, "0", nullptr, 0, bind<&Module::delay_input_>};
+  t.rows[kNoteMode] = {
+      "Note Mode", DR_INPUT, DT_CHOICE, "0", kNoteModeList, 0, bind<&Module::note_mode_>};
+  t.rows[kUnisonDelay] = {"Unison Delay(ms)",         DR_INPUT, DT_FSAMPLE, "0", nullptr, 0,
+                          bind<&Module::delay_input_>};
   return t;
 }
 
@@ -147,7 +162,9 @@ bool validChannel(int channel) { return channel >= 0 && channel <= 15; }
 
 // ---- pins and open ----
 
-bool Module::pinProperties(int index, SEPinProperties* p) { return describePin(kPins.rows, *this, index, p); }
+bool Module::pinProperties(int index, SEPinProperties* p) {
+  return describePin(kPins.rows, *this, index, p);
+}
 
 void Module::moduleOpen() {
   SEModule_base::moduleOpen();
@@ -182,7 +199,8 @@ void Module::pinStatusChanged(SEPin* pin) {
       if (active_ && (note_mode_ != previous_note_mode_ || channel_ != previous_channel_)) {
         freeAllSlots();
         if (validChannel(previous_channel_))
-          endAllNotes(SampleClock(), midi::pack(midi::kControlChange | previous_channel_, midi::kAllNotesOff, 0));
+          endAllNotes(SampleClock(),
+                      midi::pack(midi::kControlChange | previous_channel_, midi::kAllNotesOff, 0));
       }
       previous_note_mode_ = note_mode_;
       previous_channel_ = channel_;
@@ -213,7 +231,8 @@ void Module::freeAllSlots() {
 }
 
 void Module::endAllNotes(int clock, int message) {
-  for (int s = 0; s < kSlots; ++s) sendIfConnected(note_pins_[s], note_connected_[s], clock, message);
+  for (int s = 0; s < kSlots; ++s)
+    sendIfConnected(note_pins_[s], note_connected_[s], clock, message);
 }
 
 void Module::sendIfConnected(SEPin* pin, bool connected, int clock, int message) {
@@ -254,7 +273,8 @@ void Module::midiInput(int time_stamp, int message, int16_t) {
       // takes goes on to "Other Midi".
       bool taken = false;
       for (int c = 0; c < kControllers; ++c) {
-        if (controller_numbers_[c] != midi::controller(message) || !controller_connected_[c]) continue;
+        if (controller_numbers_[c] != midi::controller(message) || !controller_connected_[c])
+          continue;
         controller_pins_[c]->sendMidi(time_stamp, message);
         taken = true;
       }
@@ -279,7 +299,8 @@ void Module::noteOn(uint32_t t, int note, int message) {
     if (takeSlot(note, kSlots, false)) sendNote(note_slots_[note], t, message);
   } else if (isUnison(mode)) {
     note_delays_[note] = delay_samples_;
-    for (int k = 0; k <= mode; ++k) sendNote(k, t + static_cast<uint32_t>(k) * delay_samples_, message);
+    for (int k = 0; k <= mode; ++k)
+      sendNote(k, t + static_cast<uint32_t>(k) * delay_samples_, message);
   } else if (isPoly(mode)) {
     if (takeSlot(note, mode - kPolyVoiceBase, true)) sendNote(note_slots_[note], t, message);
   }

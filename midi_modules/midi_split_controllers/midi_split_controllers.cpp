@@ -71,7 +71,7 @@ struct ControllerRamp {
   float step = 0.0f;         // added per sample while ramping
   float current = 0.0f;
   float target = 0.0f;
-  bool connected = false;      // taken at open; an unconnected output ignores its messages
+  bool connected = false;  // taken at open; an unconnected output ignores its messages
   int32_t tracking_samples = 0;
   int32_t remaining = -1;      // -1 idle, 0 settled, n > 0 samples of ramp left
   int32_t hold_countdown = 0;  // samples the settled value is still written
@@ -138,32 +138,39 @@ constexpr const char* kContourList = velocity_contour::kCurveList;
 
 constexpr PinSpec<Module> kPins[kPinCount] = {
     {"MIDI In", DR_INPUT, DT_MIDI_STREAM, nullptr, nullptr, 0, nullptr},
-    {"Channel (1-16)", DR_INPUT, DT_CHOICE, "0", midi_lists::kChannels.data(), IO_SETTING_CHOICE, bind<&Module::channel_>},
-    {"Transpose (+/-48)", DR_INPUT, DT_CHOICE, "0", midi_lists::kTranspose48.data(), IO_SETTING_CHOICE,
-     bind<&Module::transpose_>},
+    {"Channel (1-16)", DR_INPUT, DT_CHOICE, "0", midi_lists::kChannels.data(), IO_SETTING_CHOICE,
+     bind<&Module::channel_>},
+    {"Transpose (+/-48)", DR_INPUT, DT_CHOICE, "0", midi_lists::kTranspose48.data(),
+     IO_SETTING_CHOICE, bind<&Module::transpose_>},
     {"Velocity Contour", DR_INPUT, DT_CHOICE, "0", kContourList, 0, bind<&Module::contour_>},
     {"MIDI Notes", DR_OUT, DT_MIDI_STREAM, nullptr, nullptr, 0, nullptr},
-    {"Channel2 (Off:1-16)", DR_INPUT, DT_CHOICE, "-1", midi_lists::kChannelsOrOff.data(), IO_SETTING_CHOICE,
-     bind<&Module::channel2_>},
-    {"Transpose2 (+/-48)", DR_INPUT, DT_CHOICE, "0", midi_lists::kTranspose48.data(), IO_SETTING_CHOICE,
-     bind<&Module::transpose2_>},
+    {"Channel2 (Off:1-16)", DR_INPUT, DT_CHOICE, "-1", midi_lists::kChannelsOrOff.data(),
+     IO_SETTING_CHOICE, bind<&Module::channel2_>},
+    {"Transpose2 (+/-48)", DR_INPUT, DT_CHOICE, "0", midi_lists::kTranspose48.data(),
+     IO_SETTING_CHOICE, bind<&Module::transpose2_>},
     {"MIDI Notes 2", DR_OUT, DT_MIDI_STREAM, nullptr, nullptr, 0, nullptr},
     {"MIDI Other 2", DR_OUT, DT_MIDI_STREAM, nullptr, nullptr, 0, nullptr},
     {"Tracking Mode", DR_INPUT, DT_CHOICE, "0", "Time,Rate", 0, bind<&Module::tracking_mode_>},
     {"Bender Tracking (ms)", DR_INPUT, DT_FVALUE, "16", nullptr, 0, &rampTracking<kBender>},
     {"Aftertouch Tracking (ms)", DR_INPUT, DT_FVALUE, "16", nullptr, 0, &rampTracking<kAftertouch>},
-    {"Controller 1", DR_INPUT, DT_CHOICE, "-1", midi_lists::kControllerNumbers.data(), 0, element<&Module::controller_numbers_, 0>},
+    {"Controller 1", DR_INPUT, DT_CHOICE, "-1", midi_lists::kControllerNumbers.data(), 0,
+     element<&Module::controller_numbers_, 0>},
     {"Controller 1 Tracking (ms)", DR_INPUT, DT_FVALUE, "16", nullptr, 0, &rampTracking<kCc1>},
-    {"Controller 2", DR_INPUT, DT_CHOICE, "-1", midi_lists::kControllerNumbers.data(), 0, element<&Module::controller_numbers_, 1>},
+    {"Controller 2", DR_INPUT, DT_CHOICE, "-1", midi_lists::kControllerNumbers.data(), 0,
+     element<&Module::controller_numbers_, 1>},
     {"Controller 2 Tracking (ms)", DR_INPUT, DT_FVALUE, "16", nullptr, 0, &rampTracking<kCc2>},
-    {"Controller 3", DR_INPUT, DT_CHOICE, "-1", midi_lists::kControllerNumbers.data(), 0, element<&Module::controller_numbers_, 2>},
+    {"Controller 3", DR_INPUT, DT_CHOICE, "-1", midi_lists::kControllerNumbers.data(), 0,
+     element<&Module::controller_numbers_, 2>},
     {"Controller 3 Tracking (ms)", DR_INPUT, DT_FVALUE, "16", nullptr, 0, &rampTracking<kCc3>},
-    {"Controller 4", DR_INPUT, DT_CHOICE, "-1", midi_lists::kControllerNumbers.data(), 0, element<&Module::controller_numbers_, 3>},
+    {"Controller 4", DR_INPUT, DT_CHOICE, "-1", midi_lists::kControllerNumbers.data(), 0,
+     element<&Module::controller_numbers_, 3>},
     {"Controller 4 Tracking (ms)", DR_INPUT, DT_FVALUE, "16", nullptr, 0, &rampTracking<kCc4>},
     {"Reduce Messages", DR_INPUT, DT_CHOICE, "0", "OFF,ON", 0, bind<&Module::reduce_messages_>},
-    {"Controllers Active?", DR_INPUT, DT_CHOICE, "0", "OFF,ON", 0, bind<&Module::controllers_active_>},
+    {"Controllers Active?", DR_INPUT, DT_CHOICE, "0", "OFF,ON", 0,
+     bind<&Module::controllers_active_>},
     {"Bender", DR_OUT, DT_FSAMPLE, nullptr, nullptr, 0, element<&Module::outputs_, kBender>},
-    {"Aftertouch", DR_OUT, DT_FSAMPLE, nullptr, nullptr, 0, element<&Module::outputs_, kAftertouch>},
+    {"Aftertouch", DR_OUT, DT_FSAMPLE, nullptr, nullptr, 0,
+     element<&Module::outputs_, kAftertouch>},
     {"Controller 1", DR_OUT, DT_FSAMPLE, nullptr, nullptr, 0, element<&Module::outputs_, kCc1>},
     {"Controller 2", DR_OUT, DT_FSAMPLE, nullptr, nullptr, 0, element<&Module::outputs_, kCc2>},
     {"Controller 3", DR_OUT, DT_FSAMPLE, nullptr, nullptr, 0, element<&Module::outputs_, kCc3>},
@@ -187,7 +194,9 @@ bool isNote(int message) {
 
 // ---- pins and open ----
 
-bool Module::pinProperties(int index, SEPinProperties* p) { return describePin(kPins, *this, index, p); }
+bool Module::pinProperties(int index, SEPinProperties* p) {
+  return describePin(kPins, *this, index, p);
+}
 
 void Module::moduleOpen() {
   SEModule_base::moduleOpen();
@@ -294,11 +303,13 @@ void Module::routeNote(int time_stamp, int message) {
   if (velocity != 0) velocity = velocity_contour::apply(contour_, velocity);
   if (channel == channel2_) {
     const int note2 = note + transpose2_;
-    if (note2 >= 0 && note2 <= 127) notes2_out_->sendMidi(time_stamp, midi::pack(status, note2, velocity));
+    if (note2 >= 0 && note2 <= 127)
+      notes2_out_->sendMidi(time_stamp, midi::pack(status, note2, velocity));
   }
   if (channel == channel_) {
     const int note1 = note + transpose_;
-    if (note1 >= 0 && note1 <= 127) notes_out_->sendMidi(time_stamp, midi::pack(status, note1, velocity));
+    if (note1 >= 0 && note1 <= 127)
+      notes_out_->sendMidi(time_stamp, midi::pack(status, note1, velocity));
   }
 }
 
@@ -324,7 +335,8 @@ bool Module::feedControllers(int time_stamp, int message) {
     case midi::kControlChange:
       // Each controller is tested on its own: two set to one number both follow it.
       for (int c = 0; c < 4; ++c)
-        if (controller_numbers_[c] == d1) feed(static_cast<Signal>(kCc1 + c), static_cast<float>(d2) * kPerVelocityStep);
+        if (controller_numbers_[c] == d1)
+          feed(static_cast<Signal>(kCc1 + c), static_cast<float>(d2) * kPerVelocityStep);
       break;
     default:
       break;
@@ -438,15 +450,16 @@ void Module::processZeros(int start, int count) {
 }  // namespace
 }  // namespace midi_split_controllers
 
-const LibraryDescription kLibrary = describeLibrary<midi_split_controllers::Module, PlainGuiModule>({
-    .title = "ZQ_Midi_Split_Vel+Controllers",
-    .ident = "Midi_Split_Vel+Controllers_ZQ2010",
-    .about = "Midi Split:Vel_Contour + Controllers\n"
-             "Ver:2.90\n"
-             "\n"
-             "Splits Notes from Midi CC\n"
-             "Applies Velocity contouring to Midi Note Vel\n"
-             "Generates Controller signals from Primary Midi channel\n"
-             "Can also reduce STATUS messages, reducing CPU in VST when modulating",
-    .sdk_revision = 2240,
-});
+const LibraryDescription kLibrary =
+    describeLibrary<midi_split_controllers::Module, PlainGuiModule>({
+        .title = "ZQ_Midi_Split_Vel+Controllers",
+        .ident = "Midi_Split_Vel+Controllers_ZQ2010",
+        .about = "Midi Split:Vel_Contour + Controllers\n"
+                 "Ver:2.90\n"
+                 "\n"
+                 "Splits Notes from Midi CC\n"
+                 "Applies Velocity contouring to Midi Note Vel\n"
+                 "Generates Controller signals from Primary Midi channel\n"
+                 "Can also reduce STATUS messages, reducing CPU in VST when modulating",
+        .sdk_revision = 2240,
+    });

@@ -18,19 +18,24 @@ namespace midi_test {
 
 using namespace testhost;
 
-constexpr int msg(int status, int data1, int data2) { return status | (data1 << 8) | (data2 << 16); }
+constexpr int msg(int status, int data1, int data2) {
+  return status | (data1 << 8) | (data2 << 16);
+}
 
 // One MIDI message a module sent: pin, clock and the packed message.
 struct Sent {
   int pin;
   int clock;
   int message;
-  bool operator==(const Sent& o) const { return pin == o.pin && clock == o.clock && message == o.message; }
+  bool operator==(const Sent& o) const {
+    return pin == o.pin && clock == o.clock && message == o.message;
+  }
 };
 
 inline std::ostream& operator<<(std::ostream& os, const Sent& s) {
   char text[64];
-  std::snprintf(text, sizeof text, "{pin %d @%d %08X}", s.pin, s.clock, static_cast<unsigned>(s.message));
+  std::snprintf(text, sizeof text, "{pin %d @%d %08X}", s.pin, s.clock,
+                static_cast<unsigned>(s.message));
   return os << text;
 }
 
@@ -53,7 +58,9 @@ struct StatusSent {
   int pin;
   int clock;
   int status;
-  bool operator==(const StatusSent& o) const { return pin == o.pin && clock == o.clock && status == o.status; }
+  bool operator==(const StatusSent& o) const {
+    return pin == o.pin && clock == o.clock && status == o.status;
+  }
 };
 
 inline std::ostream& operator<<(std::ostream& os, const StatusSent& s) {
@@ -79,8 +86,12 @@ inline Setting audio(int pin, float value) { return {pin, Setting::Audio, value}
 
 inline void apply(Instance& m, const Setting& s) {
   switch (s.kind) {
-    case Setting::Int: EXPECT_TRUE(m.setInt(s.pin, static_cast<int>(s.value))) << "pin " << s.pin; break;
-    case Setting::Float: EXPECT_TRUE(m.setFloat(s.pin, s.value)) << "pin " << s.pin; break;
+    case Setting::Int:
+      EXPECT_TRUE(m.setInt(s.pin, static_cast<int>(s.value))) << "pin " << s.pin;
+      break;
+    case Setting::Float:
+      EXPECT_TRUE(m.setFloat(s.pin, s.value)) << "pin " << s.pin;
+      break;
     case Setting::Audio:
       EXPECT_TRUE(m.setAudio(s.pin, s.value)) << "pin " << s.pin;
       m.sendStatus(s.pin, PS_ONE_CHANGE);
@@ -92,8 +103,10 @@ inline void apply(Instance& m, const Setting& s) {
 // values, announces every input as a host does after open, and runs one
 // block so that every event has arrived; the outputs of all that are
 // cleared.
-inline Instance& openModule(Host& host, const Library& library, std::initializer_list<int> connected,
-                            std::initializer_list<Setting> settings = {}, const std::string& name = {}) {
+inline Instance& openModule(Host& host, const Library& library,
+                            std::initializer_list<int> connected,
+                            std::initializer_list<Setting> settings = {},
+                            const std::string& name = {}) {
   Instance& m = host.add(library, name);
   m.queryPins();
   for (int pin : connected) m.setConnected(pin, true);

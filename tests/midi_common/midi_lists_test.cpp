@@ -84,7 +84,8 @@ TEST(MidiLists, NoteNamesAreTheNoteNumbersWithSharps) {
     EXPECT_EQ(p.labels.back(), "G9");
   }
   EXPECT_EQ(std::string(midi_lists::kNotes.data()).substr(0, 25), "Off=-1,C-1=0,C#-1,D-1,D#-");
-  EXPECT_NE(std::string(midi_lists::kNotesValuedC0.data()).find(",B-1,C0=12,C#0,"), std::string::npos);
+  EXPECT_NE(std::string(midi_lists::kNotesValuedC0.data()).find(",B-1,C0=12,C#0,"),
+            std::string::npos);
   EXPECT_NE(std::string(midi_lists::kNotes.data()).find(",B-1,C0,C#0,"), std::string::npos);
 }
 

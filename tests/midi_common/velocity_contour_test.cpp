@@ -1,11 +1,11 @@
 // The ten velocity curves over every velocity, against their formulas
 // worked out here in extended precision, and the values a user reads off
 // the curves.
+#include "common/velocity_contour.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
-
-#include "common/velocity_contour.h"
 
 namespace {
 
@@ -16,16 +16,26 @@ long double formula(int curve, long double h) {
   const long double c = h - 0.5L;
   const long double rest = h < 1.0L ? 1.0L - h : 0.0L;
   switch (curve) {
-    case 1: return h * h;
-    case 2: return 1.0L - rest * rest;
-    case 3: return h * h * h * h;
-    case 4: return 1.0L - std::sqrt(rest);
-    case 5: return std::sqrt(h);
-    case 6: return (1.0L - std::sqrt(rest)) * (1.0L - std::sqrt(rest));
-    case 7: return 0.5L + 2.0L * c * std::fabs(c);
-    case 8: return 2.0L * h - 0.5L - 2.0L * c * std::fabs(c);
-    case 9: return 0.5L + 4.0L * c * c * c;
-    default: return h;
+    case 1:
+      return h * h;
+    case 2:
+      return 1.0L - rest * rest;
+    case 3:
+      return h * h * h * h;
+    case 4:
+      return 1.0L - std::sqrt(rest);
+    case 5:
+      return std::sqrt(h);
+    case 6:
+      return (1.0L - std::sqrt(rest)) * (1.0L - std::sqrt(rest));
+    case 7:
+      return 0.5L + 2.0L * c * std::fabs(c);
+    case 8:
+      return 2.0L * h - 0.5L - 2.0L * c * std::fabs(c);
+    case 9:
+      return 0.5L + 4.0L * c * c * c;
+    default:
+      return h;
   }
 }
 
@@ -65,7 +75,8 @@ TEST(VelocityContour, ValuesAtVelocities1_32_64_96_127) {
   };
   const int velocities[5] = {1, 32, 64, 96, 127};
   for (const Case& c : cases)
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(apply(c.curve, velocities[i]), c.at[i]) << c.curve << " at " << velocities[i];
+    for (int i = 0; i < 5; ++i)
+      EXPECT_EQ(apply(c.curve, velocities[i]), c.at[i]) << c.curve << " at " << velocities[i];
 }
 
 TEST(VelocityContour, AZeroResultBecomesOneAndNothingLeavesTheByte) {

@@ -69,7 +69,8 @@ TEST_F(MultiTrigger, AMatchingNoteLightsItsTriggerUntilItsNoteOff) {
 }
 
 TEST_F(MultiTrigger, OnlyTheFirstOfTwoMatchingTriggersLights) {
-  Instance& m = open({choice(noteOf(4), 62), choice(channelOf(4), 3), choice(noteOf(9), 62), choice(channelOf(9), 3)});
+  Instance& m = open({choice(noteOf(4), 62), choice(channelOf(4), 3), choice(noteOf(9), 62),
+                      choice(channelOf(9), 3)});
   play(m, msg(0x93, 62, 1));
   EXPECT_EQ(lit(m), only(4));
 }
@@ -100,7 +101,8 @@ TEST_F(MultiTrigger, AllNotesOffOnAnyChannelClearsEveryTrigger) {
 }
 
 TEST_F(MultiTrigger, ClickingATriggerPlaysItsNoteAndReleasingEndsIt) {
-  Instance& m = open({choice(kThrough, 0), choice(noteOf(3), 67), choice(velocityOf(3), 90), choice(channelOf(3), 9)});
+  Instance& m = open({choice(kThrough, 0), choice(noteOf(3), 67), choice(velocityOf(3), 90),
+                      choice(channelOf(3), 9)});
   const int now = host.clock();
   m.setGuiFloat(guiPin(3), 1.0f);
   m.setGuiFloat(guiPin(3), 0.5f);  // exactly 0.5 counts as off

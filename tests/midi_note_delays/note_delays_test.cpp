@@ -72,19 +72,20 @@ class NoteDelays : public ::testing::Test {
 };
 
 TEST_F(NoteDelays, AnEchoIsANoteOnAndItsNoteOffStampedInBeatsAhead) {
-  Instance& m = open({audio(time(0), volts(1)), audio(gate(0), volts(0.5f)), choice(transpose(0), 0),
-                      choice(channelOf(0), 2)});
+  Instance& m = open({audio(time(0), volts(1)), audio(gate(0), volts(0.5f)),
+                      choice(transpose(0), 0), choice(channelOf(0), 2)});
   EXPECT_EQ(play(m, 1000, msg(0x90, 60, 100), 1000),
-            (std::vector<Sent>{{out(0), 23050, msg(0x92, 60, 100)}, {out(0), 34075, msg(0x82, 60, 100)}}));
+            (std::vector<Sent>{{out(0), 23050, msg(0x92, 60, 100)},
+                               {out(0), 34075, msg(0x82, 60, 100)}}));
 }
 
 TEST_F(NoteDelays, EachTapHasItsOwnTimeGateVelocityTransposeChannelAndOutput) {
-  Instance& m = open({audio(time(0), volts(0.5f)), audio(gate(0), volts(0.25f)), choice(transpose(0), 12),
-                      choice(percent(0), 50), choice(channelOf(0), 0),
-                      audio(time(3), volts(2)), audio(gate(3), volts(1)), choice(transpose(3), -5),
-                      choice(percent(3), 10), choice(channelOf(3), 15),
-                      audio(time(7), 0.0f), audio(gate(7), 0.0f), choice(transpose(7), 0), choice(percent(7), 200),
-                      choice(channelOf(7), 7)});
+  Instance& m =
+      open({audio(time(0), volts(0.5f)), audio(gate(0), volts(0.25f)), choice(transpose(0), 12),
+            choice(percent(0), 50), choice(channelOf(0), 0), audio(time(3), volts(2)),
+            audio(gate(3), volts(1)), choice(transpose(3), -5), choice(percent(3), 10),
+            choice(channelOf(3), 15), audio(time(7), 0.0f), audio(gate(7), 0.0f),
+            choice(transpose(7), 0), choice(percent(7), 200), choice(channelOf(7), 7)});
   // 22050 samples per beat at 120 BPM and 44.1 kHz.
   EXPECT_EQ(play(m, 64, msg(0x90, 60, 100), 64),
             (std::vector<Sent>{{out(0), 64 + 11025, msg(0x90, 72, 50)},
@@ -105,8 +106,12 @@ TEST_F(NoteDelays, TapsThatCannotSoundSendNothing) {
   const Case cases[] = {
       {"every transpose OFF", {audio(kFeedback, 1.0f)}, msg(0x90, 60, 100)},
       {"velocity 0 %", {choice(transpose(0), 0), choice(percent(0), 0)}, msg(0x90, 60, 100)},
-      {"1 % of a low velocity", {choice(transpose(0), 0), choice(percent(0), 1)}, msg(0x90, 60, 99)},
-      {"above 127 after transposing", {choice(transpose(0), 12), audio(kFeedback, 1.0f)}, msg(0x90, 120, 100)},
+      {"1 % of a low velocity",
+       {choice(transpose(0), 0), choice(percent(0), 1)},
+       msg(0x90, 60, 99)},
+      {"above 127 after transposing",
+       {choice(transpose(0), 12), audio(kFeedback, 1.0f)},
+       msg(0x90, 120, 100)},
       {"below 0 after transposing", {choice(transpose(0), -48)}, msg(0x90, 47, 100)},
       {"note-off", {choice(transpose(0), 0)}, msg(0x80, 60, 100)},
       {"velocity 0", {choice(transpose(0), 0)}, msg(0x90, 60, 0)},
@@ -115,9 +120,12 @@ TEST_F(NoteDelays, TapsThatCannotSoundSendNothing) {
       {"control change", {choice(transpose(0), 0)}, msg(0xB0, 60, 100)},
       {"tempo 0", {choice(transpose(0), 0), audio(kTempo, 0.0f)}, msg(0x90, 60, 100)},
       {"tempo below 0", {choice(transpose(0), 0), audio(kTempo, -12.0f)}, msg(0x90, 60, 100)},
-      {"tempo NaN", {choice(transpose(0), 0), audio(kTempo, std::numeric_limits<float>::quiet_NaN())},
+      {"tempo NaN",
+       {choice(transpose(0), 0), audio(kTempo, std::numeric_limits<float>::quiet_NaN())},
        msg(0x90, 60, 100)},
-      {"a channel past 16", {choice(transpose(0), 0), choice(channelOf(0), 16)}, msg(0x90, 60, 100)},
+      {"a channel past 16",
+       {choice(transpose(0), 0), choice(channelOf(0), 16)},
+       msg(0x90, 60, 100)},
   };
   for (const Case& c : cases) {
     Host h;
@@ -164,7 +172,8 @@ TEST_F(NoteDelays, FeedbackFromAnEchoWithoutDelayComesOneSampleLater) {
 
 TEST_F(NoteDelays, FeedbackStopsWhenTheFedBackNoteLeavesTheRange) {
   // Full feedback never lowers the velocity; the transpose walks the note out.
-  Instance& m = open({audio(time(0), volts(0.25f)), choice(transpose(0), 24), audio(kFeedback, 1.0f)});
+  Instance& m =
+      open({audio(time(0), volts(0.25f)), choice(transpose(0), 24), audio(kFeedback, 1.0f)});
   play(m, 64, msg(0x90, 60, 100));
   std::vector<int> notes;
   for (const Sent& s : sentOn(m, out(0)))
@@ -181,10 +190,12 @@ TEST_F(NoteDelays, FeedbackAboveFullScaleIsHeldToVelocity127) {
   ASSERT_EQ(fed.size(), 1u);
   EXPECT_EQ(fed[0].message, fedBack(0x90, 61, 127));
   // Infinite feedback likewise; NaN feedback feeds nothing back.
-  for (float f : {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()}) {
+  for (float f :
+       {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()}) {
     Host h;
     Instance& n = openModule(h, library, {out(0)},
-                             {choice(kActive, 1), audio(kTempo, volts(120)), choice(transpose(0), 1), audio(kFeedback, f)});
+                             {choice(kActive, 1), audio(kTempo, volts(120)),
+                              choice(transpose(0), 1), audio(kFeedback, f)});
     n.sendMidi(kMidiIn, 64, msg(0x90, 60, 100));
     h.run(64);
     const std::vector<Sent> fed2 = sentOn(n, kMidiIn);
@@ -203,16 +214,19 @@ TEST_F(NoteDelays, TheNoteRangeAppliesToPlayedNotesOnly) {
   EXPECT_TRUE(play(m, 128, msg(0x90, 73, 100), 64).empty());
   EXPECT_EQ(play(m, 192, msg(0x90, 48, 100), 64).size(), 2u);
   m.clearOutputs();
-  EXPECT_EQ(play(m, 256, fedBack(0x90, 40, 90), 64),
-            (std::vector<Sent>{{out(0), 256, msg(0x90, 40, 90)}, {out(0), 256, msg(0x80, 40, 90)}}));
+  EXPECT_EQ(
+      play(m, 256, fedBack(0x90, 40, 90), 64),
+      (std::vector<Sent>{{out(0), 256, msg(0x90, 40, 90)}, {out(0), 256, msg(0x80, 40, 90)}}));
 }
 
 TEST_F(NoteDelays, ANegativeOrNaNGateEndsTheEchoAtItsNoteOn) {
-  for (float g : {-1.0f, -0.0f, std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::infinity()}) {
+  for (float g : {-1.0f, -0.0f, std::numeric_limits<float>::quiet_NaN(),
+                  -std::numeric_limits<float>::infinity()}) {
     Host h;
-    Instance& m = openModule(h, library, {out(0)},
-                             {choice(kActive, 1), audio(kTempo, volts(120)), choice(transpose(0), 0),
-                              audio(time(0), volts(1)), audio(gate(0), g)});
+    Instance& m =
+        openModule(h, library, {out(0)},
+                   {choice(kActive, 1), audio(kTempo, volts(120)), choice(transpose(0), 0),
+                    audio(time(0), volts(1)), audio(gate(0), g)});
     m.sendMidi(kMidiIn, 64, msg(0x90, 60, 100));
     h.run(64);
     EXPECT_EQ(sentMidi(m), (std::vector<Sent>{{out(0), 64 + 22050, msg(0x90, 60, 100)},
@@ -225,9 +239,10 @@ TEST_F(NoteDelays, ANegativeOrNaNGateEndsTheEchoAtItsNoteOn) {
 TEST_F(NoteDelays, ANegativeTimeStartsTheEchoAtOnceAndAHugeOneStaysAhead) {
   for (float t : {-3.0f, std::numeric_limits<float>::infinity(), 1e30f}) {
     Host h;
-    Instance& m = openModule(h, library, {out(0)},
-                             {choice(kActive, 1), audio(kTempo, volts(120)), choice(transpose(0), 0),
-                              audio(time(0), t), audio(gate(0), volts(1))});
+    Instance& m =
+        openModule(h, library, {out(0)},
+                   {choice(kActive, 1), audio(kTempo, volts(120)), choice(transpose(0), 0),
+                    audio(time(0), t), audio(gate(0), volts(1))});
     m.sendMidi(kMidiIn, 64, msg(0x90, 60, 100));
     h.run(64);
     const std::vector<Sent> sent = sentMidi(m);
@@ -245,10 +260,12 @@ TEST_F(NoteDelays, ANegativeTimeStartsTheEchoAtOnceAndAHugeOneStaysAhead) {
 TEST_F(NoteDelays, StampsStayExactLongAfterTheClockPassed2To24) {
   // A float sum with the clock would round these to a multiple of 2 or more.
   host.setClock((1 << 25) + 13);
-  Instance& m = open({audio(time(0), volts(1)), audio(gate(0), volts(0.5f)), choice(transpose(0), 0)});
+  Instance& m =
+      open({audio(time(0), volts(1)), audio(gate(0), volts(0.5f)), choice(transpose(0), 0)});
   const int t = host.clock() + 3;
   EXPECT_EQ(play(m, t, msg(0x90, 60, 100), 64),
-            (std::vector<Sent>{{out(0), t + 22050, msg(0x90, 60, 100)}, {out(0), t + 22050 + 11025, msg(0x80, 60, 100)}}));
+            (std::vector<Sent>{{out(0), t + 22050, msg(0x90, 60, 100)},
+                               {out(0), t + 22050 + 11025, msg(0x80, 60, 100)}}));
 }
 
 TEST_F(NoteDelays, ARisingResetEdgeSendsAllNotesOffOnEveryChannelOfEveryOutput) {
@@ -261,7 +278,8 @@ TEST_F(NoteDelays, ARisingResetEdgeSendsAllNotesOffOnEveryChannelOfEveryOutput) 
   press(1.0f);
   std::vector<Sent> expected;
   for (int pin : kAllOuts)
-    for (int ch = 0; ch < 16; ++ch) expected.push_back({pin, host.clock() - 64, msg(0xB0 | ch, 123, 0)});
+    for (int ch = 0; ch < 16; ++ch)
+      expected.push_back({pin, host.clock() - 64, msg(0xB0 | ch, 123, 0)});
   EXPECT_EQ(sentMidi(m), expected);
   m.clearOutputs();
   press(1.0f);  // held
@@ -274,8 +292,9 @@ TEST_F(NoteDelays, ARisingResetEdgeSendsAllNotesOffOnEveryChannelOfEveryOutput) 
 }
 
 TEST_F(NoteDelays, InstancesEchoOnTheirOwnAndCloseInEitherOrder) {
-  Instance& a = openModule(host, library, {out(0)},
-                           {choice(kActive, 1), audio(kTempo, volts(120)), choice(transpose(0), 1)}, "a");
+  Instance& a =
+      openModule(host, library, {out(0)},
+                 {choice(kActive, 1), audio(kTempo, volts(120)), choice(transpose(0), 1)}, "a");
   Instance& b = openModule(host, library, {out(0)},
                            {choice(kActive, 1), audio(kTempo, volts(60)), choice(transpose(0), 2),
                             audio(time(0), volts(1))},

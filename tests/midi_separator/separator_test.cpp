@@ -12,8 +12,8 @@ using namespace midi_test;
 
 constexpr int kMidiIn = 0, kChannel = 1, kContour = 10, kActive = 11;
 constexpr int kBender = 24, kAftertouch = 25, kOther = 34, kNoteMode = 35, kDelay = 36;
-constexpr int number(int c) { return 1 + c; }         // Controller c (1..8) number pin
-constexpr int note(int k) { return 11 + k; }          // "Note k" (1..12)
+constexpr int number(int c) { return 1 + c; }          // Controller c (1..8) number pin
+constexpr int note(int k) { return 11 + k; }           // "Note k" (1..12)
 constexpr int controllerOut(int c) { return 25 + c; }  // "Controller c" output (1..8)
 constexpr int kUnison2 = 1, kUnison3 = 2, kPoly2 = 12, kPoly3 = 13, kPoly12 = 22;
 
@@ -44,7 +44,8 @@ class Separator : public ::testing::Test {
   std::vector<Sent> play(Instance& m, std::vector<int> messages) {
     m.clearOutputs();
     const int t = host.clock();
-    for (size_t i = 0; i < messages.size(); ++i) m.sendMidi(kMidiIn, t + 10 * static_cast<int>(i), messages[i]);
+    for (size_t i = 0; i < messages.size(); ++i)
+      m.sendMidi(kMidiIn, t + 10 * static_cast<int>(i), messages[i]);
     host.run(10 * static_cast<int>(messages.size()) + 64);
     expectNoFaults(m);
     return sentMidi(m);
@@ -58,7 +59,8 @@ class Separator : public ::testing::Test {
     for (size_t i = 0; i < messages.size(); ++i) {
       int pin = -1;
       for (const Sent& s : sent)
-        if (s.clock == t + 10 * static_cast<int>(i) && s.pin >= note(1) && s.pin <= note(12)) pin = s.pin - 11;
+        if (s.clock == t + 10 * static_cast<int>(i) && s.pin >= note(1) && s.pin <= note(12))
+          pin = s.pin - 11;
       outs.push_back(pin);
     }
     return outs;
@@ -102,10 +104,15 @@ TEST_F(Separator, NotesGoToOutputsByMode) {
       {"separate: lowest free", 0, {on(60), on(64), on(67), off(64), on(72)}, {1, 2, 3, 2, 2}},
       {"separate: a thirteenth is dropped", 0, thirteen_then_off, thirteen_then_off_out},
       {"separate: a held note again is dropped", 0, {on(60), on(60), off(60)}, {1, -1, 1}},
-      {"separate: a released lower slot comes first", 0, {on(1), on(2), on(3), off(1), off(3), on(4), on(5)},
+      {"separate: a released lower slot comes first",
+       0,
+       {on(1), on(2), on(3), off(1), off(3), on(4), on(5)},
        {1, 2, 3, 1, 3, 1, 3}},
       {"poly3: in rotation", kPoly3, {on(60), on(62), on(64), off(60), on(65)}, {1, 2, 3, 1, 1}},
-      {"poly3: past a busy voice", kPoly3, {on(60), on(62), off(62), on(64), on(65), on(66)}, {1, 2, 2, 3, 2, -1}},
+      {"poly3: past a busy voice",
+       kPoly3,
+       {on(60), on(62), off(62), on(64), on(65), on(66)},
+       {1, 2, 2, 3, 2, -1}},
       {"poly2: all busy", kPoly2, {on(60), on(62), on(64)}, {1, 2, -1}},
       {"poly2: a held note again is dropped", kPoly2, {on(60), on(60)}, {1, -1}},
       {"a mode past the list", 23, {on(60), off(60)}, {-1, -1}},
@@ -123,7 +130,8 @@ TEST_F(Separator, NotesGoToOutputsByMode) {
     h.run(64);
     m.clearOutputs();
     const int t = h.clock();
-    for (size_t i = 0; i < c.in.size(); ++i) m.sendMidi(kMidiIn, t + 10 * static_cast<int>(i), c.in[i]);
+    for (size_t i = 0; i < c.in.size(); ++i)
+      m.sendMidi(kMidiIn, t + 10 * static_cast<int>(i), c.in[i]);
     h.run(10 * static_cast<int>(c.in.size()) + 64);
     std::vector<int> outs;
     for (size_t i = 0; i < c.in.size(); ++i) {
@@ -144,9 +152,12 @@ TEST_F(Separator, NotesGoToOutputsByMode) {
 TEST_F(Separator, UnisonSendsEveryNoteToItsOutputsEachADelayLater) {
   Instance& m = open({choice(kNoteMode, kUnison3), audio(kDelay, 0.1f)});
   const int t = host.clock();
-  EXPECT_EQ(play(m, {on(60), off(60)}),
-            (std::vector<Sent>{{note(1), t, on(60)}, {note(2), t + 44, on(60)}, {note(3), t + 88, on(60)},
-                               {note(1), t + 10, off(60)}, {note(2), t + 54, off(60)}, {note(3), t + 98, off(60)}}));
+  EXPECT_EQ(play(m, {on(60), off(60)}), (std::vector<Sent>{{note(1), t, on(60)},
+                                                           {note(2), t + 44, on(60)},
+                                                           {note(3), t + 88, on(60)},
+                                                           {note(1), t + 10, off(60)},
+                                                           {note(2), t + 54, off(60)},
+                                                           {note(3), t + 98, off(60)}}));
   // 1.0 (10 ms) is 441 samples; a repeated note-on is sent again.
   Host h;
   Instance& n = h.add(library);
@@ -162,7 +173,9 @@ TEST_F(Separator, UnisonSendsEveryNoteToItsOutputsEachADelayLater) {
   n.sendMidi(kMidiIn, 64, on(60));
   n.sendMidi(kMidiIn, 70, on(60));
   h.run(64);
-  EXPECT_EQ(sentMidi(n), (std::vector<Sent>{{note(1), 64, on(60)}, {note(2), 505, on(60)}, {note(1), 70, on(60)},
+  EXPECT_EQ(sentMidi(n), (std::vector<Sent>{{note(1), 64, on(60)},
+                                            {note(2), 505, on(60)},
+                                            {note(1), 70, on(60)},
                                             {note(2), 511, on(60)}}));
 }
 
@@ -176,7 +189,8 @@ TEST_F(Separator, AUnisonNoteOffKeepsTheDelayItsNoteOnUsed) {
   host.run(64);
   m.sendMidi(kMidiIn, t + 128, off(60));
   host.run(64);
-  EXPECT_EQ(sentOn(m, note(3)), (std::vector<Sent>{{note(3), t + 882, on(60)}, {note(3), t + 128 + 882, off(60)}}));
+  EXPECT_EQ(sentOn(m, note(3)),
+            (std::vector<Sent>{{note(3), t + 882, on(60)}, {note(3), t + 128 + 882, off(60)}}));
   // A note played now takes the new delay.
   m.clearOutputs();
   m.sendMidi(kMidiIn, host.clock(), on(62));
@@ -185,7 +199,8 @@ TEST_F(Separator, AUnisonNoteOffKeepsTheDelayItsNoteOnUsed) {
 }
 
 TEST_F(Separator, ANegativeOrNaNUnisonDelayCountsAs0) {
-  for (float d : {-1.0f, std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::infinity()}) {
+  for (float d :
+       {-1.0f, std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::infinity()}) {
     Host h;
     Instance& m = h.add(library);
     m.queryPins();
@@ -228,7 +243,8 @@ TEST_F(Separator, PolyAfterSeparateWithEveryOutputBusyDropsTheNote) {
   m.setInt(kNoteMode, kPoly2);
   host.run(64);
   const std::vector<Sent> sent = sentMidi(m);
-  for (const Sent& s : sent) EXPECT_EQ(s.message, msg(0xB0, 123, 0)) << s;  // only the mode change's reset
+  for (const Sent& s : sent)
+    EXPECT_EQ(s.message, msg(0xB0, 123, 0)) << s;  // only the mode change's reset
   // Poly12 the same way, whose search would run past the twelve slots.
   Instance& n = open({});
   play(n, twelve);
@@ -244,8 +260,8 @@ TEST_F(Separator, ControllersBenderAftertouchAndTheRestFindTheirOutputs) {
   const int t = host.clock();
   Instance& m = open({choice(number(1), 7), choice(number(2), 7), choice(number(3), 9)},
                      {note(1), kBender, kAftertouch, kOther, controllerOut(1), controllerOut(2)});
-  EXPECT_EQ(play(m, {msg(0xB0, 7, 100), msg(0xB0, 8, 1), msg(0xB0, 9, 2), msg(0xE0, 1, 2), msg(0xD0, 50, 0),
-                     msg(0xC0, 5, 0), msg(0xA0, 60, 10)}),
+  EXPECT_EQ(play(m, {msg(0xB0, 7, 100), msg(0xB0, 8, 1), msg(0xB0, 9, 2), msg(0xE0, 1, 2),
+                     msg(0xD0, 50, 0), msg(0xC0, 5, 0), msg(0xA0, 60, 10)}),
             (std::vector<Sent>{{controllerOut(1), t + 64, msg(0xB0, 7, 100)},
                                {controllerOut(2), t + 64, msg(0xB0, 7, 100)},
                                {kOther, t + 74, msg(0xB0, 8, 1)},
@@ -280,7 +296,8 @@ TEST_F(Separator, AChangeOfModeOrChannelWhileActiveEndsTheNotesOfThePreviousChan
   m.announceInputs();
   host.run(64);
   // The first mode status after open, while active, ends the notes of channel 1.
-  EXPECT_EQ(sentMidi(m), (std::vector<Sent>{{note(1), 0, msg(0xB0, 123, 0)}, {note(3), 0, msg(0xB0, 123, 0)}}));
+  EXPECT_EQ(sentMidi(m),
+            (std::vector<Sent>{{note(1), 0, msg(0xB0, 123, 0)}, {note(3), 0, msg(0xB0, 123, 0)}}));
   play(m, {on(60)});
   m.clearOutputs();
   m.setInt(kChannel, 4);
@@ -322,7 +339,8 @@ TEST_F(Separator, InstancesKeepTheirOwnSlotsAndCloseInEitherOrder) {
     for (int n = 0; n < 3; ++n) m->sendMidi(kMidiIn, t + n, on(60 + n));
   host.run(64);
   EXPECT_EQ(sentOn(a, note(3)), (std::vector<Sent>{{note(3), t + 2, on(62)}}));
-  EXPECT_EQ(sentMidi(b), (std::vector<Sent>{{note(1), t, on(60)}, {note(2), t + 1, on(61)}}));  // two voices
+  EXPECT_EQ(sentMidi(b),
+            (std::vector<Sent>{{note(1), t, on(60)}, {note(2), t + 1, on(61)}}));  // two voices
   EXPECT_EQ(host.close(a, CloseOrder::GuiFirst).audio_answer, 1);
   host.run(64);
   EXPECT_EQ(host.close(b, CloseOrder::AudioFirst).audio_answer, 1);

@@ -50,8 +50,9 @@ class Split : public ::testing::Test {
   void SetUp() override { ASSERT_TRUE(library.loaded()) << library.error(); }
 
   Instance& open(std::initializer_list<Setting> settings,
-                 std::initializer_list<int> connected = {kNotes, kNotes2, kOther2, kBenderOut, kAftertouchOut,
-                                                         kCc1Out, kCc2Out, kCc3Out, kCc4Out}) {
+                 std::initializer_list<int> connected = {kNotes, kNotes2, kOther2, kBenderOut,
+                                                         kAftertouchOut, kCc1Out, kCc2Out, kCc3Out,
+                                                         kCc4Out}) {
     Instance& m = openModule(host, library, connected, settings);
     m.setRecording(true);
     return m;
@@ -83,23 +84,50 @@ TEST_F(Split, NotesAndOtherMessagesGoWhereTheirChannelsSend) {
       {"zero result is 1", 0, -1, 0, 0, 3, msg(0x90, 60, 20), {{kNotes, msg(0x90, 60, 1)}}},
       {"above 127 dropped", 0, -1, 12, 0, 0, msg(0x90, 120, 90), {}},
       {"below 0 dropped", 2, -1, -48, 0, 0, msg(0x92, 47, 90), {}},
-      {"second channel keeps it", 0, 0, 12, 0, 0, msg(0x90, 120, 90), {{kNotes2, msg(0x90, 120, 90)}}},
-      {"both channels, own transposes", 4, 4, 1, -1, 0, msg(0x94, 60, 90),
+      {"second channel keeps it",
+       0,
+       0,
+       12,
+       0,
+       0,
+       msg(0x90, 120, 90),
+       {{kNotes2, msg(0x90, 120, 90)}}},
+      {"both channels, own transposes",
+       4,
+       4,
+       1,
+       -1,
+       0,
+       msg(0x94, 60, 90),
        {{kNotes2, msg(0x94, 59, 90)}, {kNotes, msg(0x94, 61, 90)}}},
       {"second channel alone", 0, 5, 0, 7, 1, msg(0x95, 60, 100), {{kNotes2, msg(0x95, 67, 79)}}},
       {"other channel dropped", 0, 5, 0, 0, 0, msg(0x93, 60, 100), {}},
       {"program change on channel 2", 0, 5, 0, 0, 0, msg(0xC5, 3, 0), {{kOther2, msg(0xC5, 3, 0)}}},
-      {"all notes off on channel 2", 0, 5, 0, 0, 0, msg(0xB5, 123, 0),
+      {"all notes off on channel 2",
+       0,
+       5,
+       0,
+       0,
+       0,
+       msg(0xB5, 123, 0),
        {{kOther2, msg(0xB5, 123, 0)}, {kNotes2, msg(0xB5, 123, 0)}}},
-      {"all sound off on the primary", 9, -1, 0, 0, 0, msg(0xB9, 120, 0), {{kNotes, msg(0xB9, 120, 0)}}},
+      {"all sound off on the primary",
+       9,
+       -1,
+       0,
+       0,
+       0,
+       msg(0xB9, 120, 0),
+       {{kNotes, msg(0xB9, 120, 0)}}},
       {"controller on the primary", 0, -1, 0, 0, 0, msg(0xB0, 7, 100), {}},
       {"system message", 8, 8, 0, 0, 0, 0xF8, {}},
   };
   for (const Case& c : cases) {
     Host h;
     Instance& m = openModule(h, library, {kNotes, kNotes2, kOther2},
-                             {choice(kChannel, c.channel), choice(kChannel2, c.channel2), choice(kTranspose, c.transpose),
-                              choice(kTranspose2, c.transpose2), choice(kContour, c.contour)});
+                             {choice(kChannel, c.channel), choice(kChannel2, c.channel2),
+                              choice(kTranspose, c.transpose), choice(kTranspose2, c.transpose2),
+                              choice(kContour, c.contour)});
     m.sendMidi(kMidiIn, 100, c.in);
     h.run(200);
     std::vector<Sent> expected;
@@ -117,12 +145,13 @@ TEST_F(Split, OtherMessagesOfChannel2NeedTheirOutputConnectedAtOpen) {
 }
 
 TEST_F(Split, ATransposeChangeEndsTheNotesOfItsChannel) {
-  Instance& m = openModule(host, library, {kNotes, kNotes2}, {choice(kChannel, 3), choice(kTranspose, 7)});
+  Instance& m =
+      openModule(host, library, {kNotes, kNotes2}, {choice(kChannel, 3), choice(kTranspose, 7)});
   EXPECT_TRUE(sentMidi(m).empty()) << "the first value after open sends nothing";
   host.run(100);
   m.setInt(kTranspose, 5);
   host.run(64);
-  m.setInt(kChannel, 4);  // a channel change sends nothing
+  m.setInt(kChannel, 4);     // a channel change sends nothing
   m.setInt(kTranspose2, 3);  // nor does Transpose2 while channel 2 is Off
   host.run(64);
   EXPECT_EQ(sentMidi(m), (std::vector<Sent>{{kNotes, 164, msg(0xB3, 123, 0)}}));
@@ -155,11 +184,11 @@ TEST_F(Split, BenderAftertouchAndControllersGiveTheirValues) {
   };
   for (const Case& c : cases) {
     Host h;
-    Instance& m = openModule(h, library, {kBenderOut, kAftertouchOut, kCc1Out, kCc2Out, kCc3Out, kCc4Out},
-                             {choice(kActive, 1), choice(kCc1, 7), choice(kCc2, 7), choice(kCc3, 11),
-                              choice(kCc4, 0), number(kBenderTracking, 0), number(kAftertouchTracking, 0),
-                              number(kCc1Tracking, 0), number(kCc2Tracking, 0), number(kCc3Tracking, 0),
-                              number(kCc4Tracking, 0)});
+    Instance& m = openModule(
+        h, library, {kBenderOut, kAftertouchOut, kCc1Out, kCc2Out, kCc3Out, kCc4Out},
+        {choice(kActive, 1), choice(kCc1, 7), choice(kCc2, 7), choice(kCc3, 11), choice(kCc4, 0),
+         number(kBenderTracking, 0), number(kAftertouchTracking, 0), number(kCc1Tracking, 0),
+         number(kCc2Tracking, 0), number(kCc3Tracking, 0), number(kCc4Tracking, 0)});
     m.sendMidi(kMidiIn, 64, c.in);
     h.run(128);
     const std::vector<float>& out = *m.audioBuffer(c.pin);
@@ -183,15 +212,15 @@ TEST_F(Split, TimeModeRampTakesTheTrackingTimeAndEndsOnTheTargetExactly) {
   EXPECT_EQ(rec[at + 705], 1.0f);
   EXPECT_EQ(rec[at + 900], 1.0f);
   for (int i = at; i < at + 705; ++i) ASSERT_LT(rec[i], rec[i + 1]) << i;
-  EXPECT_EQ(statusesOn(m, kCc1Out),
-            (std::vector<StatusSent>{{kCc1Out, t, PS_STREAMING}, {kCc1Out, t + 705, PS_ONE_CHANGE}}));
+  EXPECT_EQ(statusesOn(m, kCc1Out), (std::vector<StatusSent>{{kCc1Out, t, PS_STREAMING},
+                                                             {kCc1Out, t + 705, PS_ONE_CHANGE}}));
   // A smaller change takes as long.
   m.clearOutputs();
   const int t2 = host.clock();
   m.sendMidi(kMidiIn, t2, msg(0xB0, 1, 120));
   host.run(1024);
-  EXPECT_EQ(statusesOn(m, kCc1Out),
-            (std::vector<StatusSent>{{kCc1Out, t2, PS_STREAMING}, {kCc1Out, t2 + 705, PS_ONE_CHANGE}}));
+  EXPECT_EQ(statusesOn(m, kCc1Out), (std::vector<StatusSent>{{kCc1Out, t2, PS_STREAMING},
+                                                             {kCc1Out, t2 + 705, PS_ONE_CHANGE}}));
   expectNoFaults(m);
 }
 
@@ -209,19 +238,22 @@ TEST_F(Split, RateModeScalesTheTimeWithTheSizeOfTheChange) {
   for (const Case& c : cases) {
     Host h;
     h.setSampleRate(48000.0f);
-    Instance& m = openModule(h, library, {kCc1Out}, {choice(kActive, 1), choice(kCc1, 1), choice(kTrackingMode, 1)});
+    Instance& m = openModule(h, library, {kCc1Out},
+                             {choice(kActive, 1), choice(kCc1, 1), choice(kTrackingMode, 1)});
     const int t = h.clock();
     m.sendMidi(kMidiIn, t, msg(0xB0, 1, c.second));
     h.run(2048);
     EXPECT_EQ(statusesOn(m, kCc1Out),
-              (std::vector<StatusSent>{{kCc1Out, t, PS_STREAMING}, {kCc1Out, t + c.samples - 1, PS_ONE_CHANGE}}))
+              (std::vector<StatusSent>{{kCc1Out, t, PS_STREAMING},
+                                       {kCc1Out, t + c.samples - 1, PS_ONE_CHANGE}}))
         << c.name;
   }
   // 0.5 to 0.75 of the bender's range takes a quarter: 192 samples; one
   // bend step (1/8192) is immediate.
   Host h;
   h.setSampleRate(48000.0f);
-  Instance& m = openModule(h, library, {kBenderOut}, {choice(kActive, 1), choice(kTrackingMode, 1)});
+  Instance& m =
+      openModule(h, library, {kBenderOut}, {choice(kActive, 1), choice(kTrackingMode, 1)});
   m.sendMidi(kMidiIn, h.clock(), msg(0xE0, 0, 0x60));  // 0.5
   h.run(2048);
   m.clearOutputs();
@@ -229,7 +261,8 @@ TEST_F(Split, RateModeScalesTheTimeWithTheSizeOfTheChange) {
   m.sendMidi(kMidiIn, t, msg(0xE0, 0, 0x70));  // 0.75
   h.run(2048);
   EXPECT_EQ(statusesOn(m, kBenderOut),
-            (std::vector<StatusSent>{{kBenderOut, t, PS_STREAMING}, {kBenderOut, t + 191, PS_ONE_CHANGE}}));
+            (std::vector<StatusSent>{{kBenderOut, t, PS_STREAMING},
+                                     {kBenderOut, t + 191, PS_ONE_CHANGE}}));
   m.clearOutputs();
   const int t2 = h.clock();
   m.sendMidi(kMidiIn, t2, msg(0xE0, 1, 0x70));
@@ -244,8 +277,8 @@ TEST_F(Split, TrackingTime0MakesEveryChangeImmediate) {
   for (int k = 0; k < 3; ++k) m.sendMidi(kMidiIn, t + 10 * k, msg(0xB0, 1, 10 * (k + 1)));
   host.run(64);
   EXPECT_EQ(statusesOn(m, kCc1Out), (std::vector<StatusSent>{{kCc1Out, t, PS_ONE_CHANGE},
-                                                              {kCc1Out, t + 10, PS_ONE_CHANGE},
-                                                              {kCc1Out, t + 20, PS_ONE_CHANGE}}));
+                                                             {kCc1Out, t + 10, PS_ONE_CHANGE},
+                                                             {kCc1Out, t + 20, PS_ONE_CHANGE}}));
   EXPECT_EQ((*m.audioBuffer(kCc1Out))[25], 30.0f / 127.0f);
 }
 
@@ -255,12 +288,19 @@ TEST_F(Split, TrackingTimesThatAreNotNumbersAreImmediateAndHugeOnesAreHeld) {
     float ms;
     bool ramps;
   };
-  const Case cases[] = {{std::numeric_limits<float>::quiet_NaN(), false}, {kInf, false}, {-kInf, false},
-                        {-16.0f, true},  {1e30f, true}, {-3e38f, true}, {0.0f, false}, {-0.0f, false},
+  const Case cases[] = {{std::numeric_limits<float>::quiet_NaN(), false},
+                        {kInf, false},
+                        {-kInf, false},
+                        {-16.0f, true},
+                        {1e30f, true},
+                        {-3e38f, true},
+                        {0.0f, false},
+                        {-0.0f, false},
                         {1e-40f, false}};
   for (const Case& c : cases) {
     Host h;
-    Instance& m = openModule(h, library, {kCc1Out}, {choice(kActive, 1), choice(kCc1, 1), number(kCc1Tracking, c.ms)});
+    Instance& m = openModule(h, library, {kCc1Out},
+                             {choice(kActive, 1), choice(kCc1, 1), number(kCc1Tracking, c.ms)});
     const int t = h.clock();
     m.sendMidi(kMidiIn, t, msg(0xB0, 1, 127));
     h.run(64);
@@ -288,7 +328,8 @@ TEST_F(Split, AfterTheLastChangeTheOutputHoldsABlockThenWaits150msAndSleeps) {
     Host h;
     h.setSampleRate(c.rate);
     h.setBlockSize(1);
-    Instance& m = openModule(h, library, {kCc1Out}, {choice(kActive, 1), choice(kCc1, 1), number(kCc1Tracking, 0)});
+    Instance& m = openModule(h, library, {kCc1Out},
+                             {choice(kActive, 1), choice(kCc1, 1), number(kCc1Tracking, 0)});
     const int t = h.clock();
     m.sendMidi(kMidiIn, t, msg(0xB0, 1, 64));
     h.run(8000);
@@ -302,7 +343,8 @@ TEST_F(Split, AfterTheLastChangeTheOutputHoldsABlockThenWaits150msAndSleeps) {
 }
 
 TEST_F(Split, ReduceMessagesKeepsStreamingUntilTheHoldOffHasPassed) {
-  Instance& m = open({choice(kActive, 1), choice(kCc1, 1), choice(kReduce, 1), number(kCc1Tracking, 0)});
+  Instance& m =
+      open({choice(kActive, 1), choice(kCc1, 1), choice(kReduce, 1), number(kCc1Tracking, 0)});
   const int t = host.clock();
   for (int k = 0; k < 5; ++k) m.sendMidi(kMidiIn, t + 100 * k, msg(0xB0, 1, 20 + k));
   host.run(20000);
@@ -320,7 +362,8 @@ TEST_F(Split, ReduceMessagesKeepsStreamingUntilTheHoldOffHasPassed) {
 }
 
 TEST_F(Split, ControllersActiveOffZeroesEverySignalForABlockAndSleeps) {
-  Instance& m = open({choice(kActive, 1), choice(kCc1, 1), number(kCc1Tracking, 0), number(kBenderTracking, 0)});
+  Instance& m = open(
+      {choice(kActive, 1), choice(kCc1, 1), number(kCc1Tracking, 0), number(kBenderTracking, 0)});
   play(m, msg(0xB0, 1, 100));
   play(m, msg(0xE0, 0, 0x7F));
   host.run(64);
@@ -328,7 +371,9 @@ TEST_F(Split, ControllersActiveOffZeroesEverySignalForABlockAndSleeps) {
   m.setInt(kActive, 0);
   host.run(64);
   for (int pin : kAllSignals) {
-    EXPECT_EQ(statusesOn(m, pin), (std::vector<StatusSent>{{pin, host.clock() - 64, PS_ONE_CHANGE}})) << pin;
+    EXPECT_EQ(statusesOn(m, pin),
+              (std::vector<StatusSent>{{pin, host.clock() - 64, PS_ONE_CHANGE}}))
+        << pin;
     for (float v : *m.audioBuffer(pin)) ASSERT_EQ(v, 0.0f) << pin;
   }
   EXPECT_TRUE(m.asleep());
@@ -342,8 +387,8 @@ TEST_F(Split, ControllersActiveOffZeroesEverySignalForABlockAndSleeps) {
 
 TEST_F(Split, OnlyThePrimaryChannelAndConnectedOutputsMoveTheSignals) {
   Instance& m = openModule(host, library, {kCc2Out},
-                           {choice(kActive, 1), choice(kChannel, 2), choice(kChannel2, 3), choice(kCc1, 7),
-                            choice(kCc2, 8), number(kCc2Tracking, 0)});
+                           {choice(kActive, 1), choice(kChannel, 2), choice(kChannel2, 3),
+                            choice(kCc1, 7), choice(kCc2, 8), number(kCc2Tracking, 0)});
   play(m, msg(0xB3, 8, 100));  // the second channel
   play(m, msg(0xB1, 8, 100));  // another channel
   play(m, msg(0xB2, 7, 100));  // a controller whose output is not connected
@@ -357,7 +402,8 @@ TEST_F(Split, OnlyThePrimaryChannelAndConnectedOutputsMoveTheSignals) {
 
 TEST_F(Split, InstancesKeepTheirOwnRampsAndCloseInEitherOrder) {
   Instance& a = openModule(host, library, {kCc1Out}, {choice(kActive, 1), choice(kCc1, 1)}, "a");
-  Instance& b = openModule(host, library, {kCc1Out}, {choice(kActive, 1), choice(kCc1, 1), number(kCc1Tracking, 0)}, "b");
+  Instance& b = openModule(host, library, {kCc1Out},
+                           {choice(kActive, 1), choice(kCc1, 1), number(kCc1Tracking, 0)}, "b");
   a.sendMidi(kMidiIn, host.clock(), msg(0xB0, 1, 127));
   b.sendMidi(kMidiIn, host.clock(), msg(0xB0, 1, 127));
   host.run(64);
