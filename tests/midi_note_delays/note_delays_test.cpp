@@ -40,6 +40,8 @@ class NoteDelays : public ::testing::Test {
     Instance& m = host.add(library);
     m.queryPins();
     for (int pin : kAllOuts) m.setConnected(pin, true);
+    // What the module sends on its own input comes back to it at its stamp.
+    EXPECT_TRUE(host.connect(m, kMidiIn, m, kMidiIn));
     m.open();
     for (const Setting& s : all) apply(m, s);
     m.announceInputs();
@@ -48,21 +50,10 @@ class NoteDelays : public ::testing::Test {
     return m;
   }
 
-  // Plays one message and runs until every stamp has passed, handing the
-  // notes the module sends on its own input back to it at their clocks, as
-  // the host does.
+  // Plays one message and runs until every stamp has passed.
   std::vector<Sent> play(Instance& m, int clock, int message, int samples = 200000) {
     m.sendMidi(kMidiIn, clock, message);
-    size_t looped = 0;
-    const int end = host.clock() + samples;
-    while (host.clock() < end) {
-      host.run(host.blockSize());
-      for (const MidiOutput& o : m.midiOutputs()) {
-        if (o.pin != kMidiIn || o.order <= static_cast<long>(looped)) continue;
-        looped = static_cast<size_t>(o.order);
-        m.sendMidi(kMidiIn, o.clock, o.message);
-      }
-    }
+    host.run(samples);
     expectNoFaults(m);
     return sentMidi(m);
   }
