@@ -19,6 +19,13 @@ const ModuleExpectation kModules[] = {
     {"biquad_coefficients", "ZQ_BiQuad_Filter_Coeff_ExtOct",
      "BiQuad_Filter_Coeff_Gen_ExtOct(-10+20)_ZQ2007", 2230, false, 0, 0, true, 16},
     {"allpass_filter", "WZ_AllpassFilter", "WZ_AllpassFilter 1.0+", 2230, true, 0, 0, false, 4},
+    {"midi_split_controllers", "ZQ_Midi_Split_Vel+Controllers", "Midi_Split_Vel+Controllers_ZQ2010",
+     2240, false, 0, 0, true, 28},
+    {"midi_note_delays", "ZQ_Midi_Gated_Note_Dly_x8", "Midi_Trans_Note_Dly_x8_Gated_ZQ2005", 2240,
+     false, 0, 0, true, 57},
+    {"midi_separator", "ZQ_Midi_Separator", "Midi_Separator_ZQ2010", 2240, false, 0, 0, true, 37},
+    {"midi_multi_trigger", "ZQ_GUI_Midi_Multi_Trigger12", "GUI_Midi_Multi_Trigger_12_ZQ2010", 2240,
+     false, 0, 0, true, 56},
 };
 
 }  // namespace
