@@ -136,7 +136,9 @@ void Module::midiInput(int time_stamp, int message, int16_t) {
     // A trigger set to Off matches nothing, whatever the shift.
     if (notes_[k] == kOffNote || notes_[k] + note_shift_ != note || channels_[k] != channel)
       continue;
-    toGui(triggerMessage(k, midi::isNoteOn(message) ? kTriggerOn : kTriggerOff), 0, nullptr);
+    // Seven-bit data: a velocity byte of 0x80 is 0, a note-off.
+    const bool on = kind == midi::kNoteOn && (midi::velocity(message) & 0x7F) != 0;
+    toGui(triggerMessage(k, on ? kTriggerOn : kTriggerOff), 0, nullptr);
     return;  // only the first match is reported
   }
 }

@@ -261,7 +261,8 @@ void Module::midiInput(int time_stamp, int message, int16_t) {
     const int velocity = midi::velocity(message) & 0x7F;
     const int shaped = velocity ? velocity_contour::apply(contour_, velocity) : 0;
     const int out = midi::pack(midi::status(message), note, shaped);
-    if (midi::isNoteOn(message))
+    // The data bytes are read as seven bits, so a velocity byte of 0x80 is 0: a note-off.
+    if (kind == midi::kNoteOn && velocity != 0)
       noteOn(t, note, out);
     else
       noteOff(t, note, out);
