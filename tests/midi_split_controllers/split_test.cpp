@@ -225,15 +225,15 @@ TEST_F(Split, TimeModeRampTakesTheTrackingTimeAndEndsOnTheTargetExactly) {
 }
 
 TEST_F(Split, RateModeScalesTheTimeWithTheSizeOfTheChange) {
-  host.setSampleRate(48000.0f);
+  // From 0.0: to 1.0 in 768 samples (16 ms at 48 kHz), one step (1/127) in 6.
   struct Case {
     const char* name;
-    int first, second;  // controller values; -1 skips
-    int samples;        // 0: immediate
+    int value;
+    int samples;
   };
   const Case cases[] = {
-      {"0 to 1", -1, 127, 768},
-      {"one step", -1, 1, 6},
+      {"0 to 1", 127, 768},
+      {"one step", 1, 6},
   };
   for (const Case& c : cases) {
     Host h;
@@ -241,7 +241,7 @@ TEST_F(Split, RateModeScalesTheTimeWithTheSizeOfTheChange) {
     Instance& m = openModule(h, library, {kCc1Out},
                              {choice(kActive, 1), choice(kCc1, 1), choice(kTrackingMode, 1)});
     const int t = h.clock();
-    m.sendMidi(kMidiIn, t, msg(0xB0, 1, c.second));
+    m.sendMidi(kMidiIn, t, msg(0xB0, 1, c.value));
     h.run(2048);
     EXPECT_EQ(statusesOn(m, kCc1Out),
               (std::vector<StatusSent>{{kCc1Out, t, PS_STREAMING},
