@@ -402,6 +402,11 @@ inline __m128d exactSum(__m128d a, __m128d b, __m128i& doubtful) {
   return s;
 }
 
+// Four products within the int32 range as their nearest integers.
+inline __m128i nearestIntsInRange(__m128d p0, __m128d p1) {
+  return _mm_unpacklo_epi64(_mm_cvtpd_epi32(p0), _mm_cvtpd_epi32(p1));
+}
+
 // Four values as 32-bit integers of the nearest products, clamped so that
 // a saturating pack gives the 16-bit cell.
 inline __m128i nearestInts(__m128d p0, __m128d p1) {
@@ -491,14 +496,32 @@ struct CellLanes<Source, int16_t, kLayout> {
   static __m128i cells(Vec v, __m128i&) {
     if constexpr (std::is_same_v<Source, Pcm16>) {
       return v;  // a copy
-    } else {
-      const __m128d k = _mm_set1_pd(kScale);
-      __m128d p0 = _mm_mul_pd(lowDoubles(v), k), p1 = _mm_mul_pd(highDoubles(v), k);
-      if constexpr (Source::kIsFloat) {
-        p0 = nanToZero(p0);
-        p1 = nanToZero(p1);
+    } else if constexpr (Source::kIsFloat) {
+      // NaN is silence; beyond +/-1.25 every product saturates the cell as
+      // the value itself would. The float product p = v x 32767 rounds to
+      // the same integer as the exact one unless it sits on a tie itself
+      // (it cannot pass one); there the exact error, (v x 32768 - p) - v
+      // (both steps exact), says which way the tie goes.
+      static_assert(kScale == 32767.0, "the error step relies on 32767 = 32768 - 1");
+      const __m128 limit = _mm_set1_ps(1.25f);
+      v = _mm_min_ps(_mm_max_ps(nanToZero(v), _mm_sub_ps(_mm_setzero_ps(), limit)), limit);
+      const __m128 p = _mm_mul_ps(v, _mm_set1_ps(32767.0f));
+      __m128i r = _mm_cvtps_epi32(p);
+      const __m128 gap = _mm_sub_ps(p, _mm_cvtepi32_ps(r));
+      const __m128 magnitude = _mm_max_ps(gap, _mm_sub_ps(_mm_setzero_ps(), gap));
+      const __m128 tie = _mm_cmpeq_ps(magnitude, _mm_set1_ps(0.5f));
+      if (_mm_movemask_ps(tie) != 0) [[unlikely]] {
+        const __m128 error = _mm_sub_ps(_mm_sub_ps(_mm_mul_ps(v, _mm_set1_ps(32768.0f)), p), v);
+        const __m128 zero = _mm_setzero_ps();
+        const __m128 up = _mm_and_ps(tie, _mm_and_ps(_mm_cmpgt_ps(gap, zero), _mm_cmpgt_ps(error, zero)));
+        const __m128 down = _mm_and_ps(tie, _mm_and_ps(_mm_cmplt_ps(gap, zero), _mm_cmplt_ps(error, zero)));
+        r = _mm_add_epi32(_mm_sub_epi32(r, _mm_castps_si128(up)), _mm_castps_si128(down));
       }
-      return nearestInts(p0, p1);  // exact products: one rounding
+      return r;
+    } else {
+      // Exact products within +/-32767: one rounding.
+      const __m128d k = _mm_set1_pd(kScale);
+      return nearestIntsInRange(_mm_mul_pd(lowDoubles(v), k), _mm_mul_pd(highDoubles(v), k));
     }
   }
   template <class Vec>
@@ -517,7 +540,7 @@ struct CellLanes<Source, int16_t, kLayout> {
       } else {
         const __m128d s0 = _mm_add_pd(lowDoubles(l), lowDoubles(r));
         const __m128d s1 = _mm_add_pd(highDoubles(l), highDoubles(r));
-        return nearestInts(_mm_mul_pd(s0, k), _mm_mul_pd(s1, k));
+        return nearestIntsInRange(_mm_mul_pd(s0, k), _mm_mul_pd(s1, k));
       }
     }
   }
