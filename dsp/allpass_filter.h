@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <emmintrin.h>
 #include <limits>
 
 #include "dsp/table_math.h"
@@ -50,13 +51,16 @@ class AllpassTables {
   // number, or below −2^31 (−∞ too), reads entry 0; one above 2^31 (+∞ too)
   // the top entry: never an index from a value that has none.
   static double Lookup(const double* t, int last, double position) {
-    if (position > -2147483648.0 && position < 2147483648.0) {
-      const int32_t whole = static_cast<int32_t>(position);  // truncates
-      const double frac = position - whole;
-      const int k = whole < 0 ? 0 : whole > last ? last : whole;
-      return t[k] + (t[k + 1] - t[k]) * frac;
-    }
-    return position > 0.0 ? t[last] : t[0];
+    // cvttsd2si truncates, and answers INT32_MIN for a NaN and for whatever
+    // lies outside int32: one test then catches them all. The empty asm
+    // keeps the compiler from folding it over a constant by rules of its own.
+    __m128d p = _mm_set_sd(position);
+    __asm__("" : "+x"(p));
+    const int32_t whole = _mm_cvttsd_si32(p);
+    if (whole == INT32_MIN) return position > 0.0 ? t[last] : t[0];
+    const double frac = position - whole;
+    const int k = whole < 0 ? 0 : whole > last ? last : whole;
+    return t[k] + (t[k + 1] - t[k]) * frac;
   }
 
  private:
@@ -121,12 +125,17 @@ class AllpassFilter {
     Coefficients c = c_;
     double x1 = x1_, x2 = x2_, y1 = y1_, y2 = y2_;
     float cached_pitch = cached_pitch_, cached_res = cached_res_;
+    double q = q_;
     for (size_t n = from; n < size; ++n) {
       // Exact comparison; a NaN always counts as a change.
       if (pitch[n] != cached_pitch || res[n] != cached_res) {
         cached_pitch = pitch[n];
-        cached_res = res[n];
-        c = Design(tables, tables.Pitch(pitch[n] * 5000.0 + 1000.0), tables.Q(res[n] * 512.0));
+        // Q follows Res alone: a moving Pitch keeps the one it has.
+        if (res[n] != cached_res) {
+          cached_res = res[n];
+          q = tables.Q(res[n] * 512.0);
+        }
+        c = Design(tables, tables.Pitch(pitch[n] * 5000.0 + 1000.0), q);
       }
       out[n] = Step(c, in[n], x1, x2, y1, y2);
     }
@@ -137,6 +146,7 @@ class AllpassFilter {
     y2_ = y2;
     cached_pitch_ = cached_pitch;
     cached_res_ = cached_res;
+    q_ = q;
   }
 
   void Filter(const float* in, float* out, size_t size) {
@@ -195,6 +205,7 @@ class AllpassFilter {
   double nyquist_ = 0.0;
   float cached_pitch_ = 0.0f;
   float cached_res_ = 0.0f;
+  double q_ = 0.0;  // of cached_res_
 };
 
 }  // namespace dsp
