@@ -353,8 +353,8 @@ void Runner::printTimeInfo() {
   char text[200];
   std::snprintf(text, sizeof text,
                 "samples %.0f, quarters %.6g, tempo %.6g, %d/%d, bar start %.6g, %s\n",
-                r.sample_position, r.quarter_position, r.tempo, r.signature_numerator,
-                r.signature_denominator, r.bar_start_position,
+                r.sample_position, r.quarter_notes, r.tempo_bpm, r.numerator,
+                r.denominator, r.bar_start_quarters,
                 (r.flags & kTransportPlaying) ? "playing" : "stopped");
   out_ << text;
 }

@@ -85,13 +85,13 @@ TimeInfoRecord Transport::compute(int clock, float sample_rate, int* jumps, bool
   TimeInfoRecord r{};
   r.sample_position = static_cast<double>(samples);
   r.sample_rate = rate;
-  r.quarter_position = quarters;
-  r.tempo = tempo;
+  r.quarter_notes = quarters;
+  r.tempo_bpm = tempo;
   const double bar = numerator > 0 && denominator > 0 ? numerator * 4.0 / denominator : 0.0;
-  r.bar_start_position =
+  r.bar_start_quarters =
       bar > 0.0 ? signature_start + std::floor((quarters - signature_start) / bar) * bar : 0.0;
-  r.signature_numerator = numerator;
-  r.signature_denominator = denominator;
+  r.numerator = numerator;
+  r.denominator = denominator;
   r.flags = (playing ? kTransportPlaying : 0) | kQuarterPositionValid | kTempoValid | kBarsValid |
             kSignatureValid;
   if (jumps) *jumps = moves;

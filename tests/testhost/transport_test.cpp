@@ -19,11 +19,11 @@ struct Expect {
 
 void expectState(const TimeInfoRecord& r, const Expect& e, const std::string& what) {
   EXPECT_DOUBLE_EQ(r.sample_position, e.samples) << what;
-  EXPECT_DOUBLE_EQ(r.quarter_position, e.quarters) << what;
-  EXPECT_DOUBLE_EQ(r.tempo, e.tempo) << what;
-  EXPECT_DOUBLE_EQ(r.bar_start_position, e.bar_start) << what;
-  EXPECT_EQ(r.signature_numerator, e.numerator) << what;
-  EXPECT_EQ(r.signature_denominator, e.denominator) << what;
+  EXPECT_DOUBLE_EQ(r.quarter_notes, e.quarters) << what;
+  EXPECT_DOUBLE_EQ(r.tempo_bpm, e.tempo) << what;
+  EXPECT_DOUBLE_EQ(r.bar_start_quarters, e.bar_start) << what;
+  EXPECT_EQ(r.numerator, e.numerator) << what;
+  EXPECT_EQ(r.denominator, e.denominator) << what;
   EXPECT_EQ((r.flags & kTransportPlaying) != 0, e.playing) << what;
   EXPECT_EQ(r.flags & 0x2E00, 0x2E00) << what;  // position, tempo, bars, signature valid
 }
@@ -101,8 +101,8 @@ TEST_F(TransportTest, TheChangedBitMarksTheFirstAnswerAfterAStartStopOrJump) {
 
 TEST_F(TransportTest, AProviderAnswersInsteadOfTheTransport) {
   TimeInfoRecord mine{};
-  mine.quarter_position = 3.5;
-  mine.tempo = 90.0;
+  mine.quarter_notes = 3.5;
+  mine.tempo_bpm = 90.0;
   host.transport().play(0);
   int bits = 0;
   host.setTimeInfoProvider([&](int request_bits) {

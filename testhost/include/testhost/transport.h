@@ -7,33 +7,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "host_interface/se_records.h"
+
 namespace testhost {
 
-// The VST 2 time-info record as a module reads it (88 bytes).
-struct TimeInfoRecord {
-  double sample_position;      // samples played since the song start
-  double sample_rate;
-  double nano_seconds;         // 0: the test host keeps no system time
-  double quarter_position;     // musical position in quarter notes
-  double tempo;                // beats per minute
-  double bar_start_position;   // quarter notes at the start of the current bar
-  double cycle_start_position;
-  double cycle_end_position;
-  int32_t signature_numerator;
-  int32_t signature_denominator;
-  int32_t smpte_offset;
-  int32_t smpte_frame_rate;
-  int32_t samples_to_next_clock;
-  int32_t flags;
-};
-static_assert(sizeof(TimeInfoRecord) == 88);
-static_assert(offsetof(TimeInfoRecord, sample_position) == 0);
-static_assert(offsetof(TimeInfoRecord, quarter_position) == 24);
-static_assert(offsetof(TimeInfoRecord, tempo) == 32);
-static_assert(offsetof(TimeInfoRecord, bar_start_position) == 40);
-static_assert(offsetof(TimeInfoRecord, signature_numerator) == 64);
-static_assert(offsetof(TimeInfoRecord, signature_denominator) == 68);
-static_assert(offsetof(TimeInfoRecord, flags) == 84);
+// The record answered is the kit's TimeInfo (host_interface/se_records.h),
+// the VST 2 time-info layout.
+using TimeInfoRecord = TimeInfo;
+static_assert(offsetof(TimeInfoRecord, bar_start_quarters) == 40);
 
 // Flag bits of the record.
 enum TimeInfoFlag : int32_t {
