@@ -45,6 +45,22 @@ Instance* Host::find(const std::string& name) {
   return nullptr;
 }
 
+int Host::closeAudio(Instance& instance) {
+  if (!instance.hasAudio()) return 0;
+  const int answer = instance.audioCommand(MC_CLOSE);
+  // Nothing reaches a closed audio side any more: no wire, no event.
+  const Instance* gone = &instance;
+  wires_.erase(std::remove_if(wires_.begin(), wires_.end(),
+                              [gone](const Wire& w) { return w.from == gone || w.to == gone; }),
+               wires_.end());
+  instance.pending_.clear();
+  return answer;
+}
+
+int Host::closeGui(Instance& instance) {
+  return instance.hasGui() ? instance.guiCommand(GC_CLOSE) : 0;
+}
+
 CloseResult Host::close(Instance& instance, CloseOrder order) {
   CloseResult result;
   if (order == CloseOrder::AudioFirst) {
@@ -96,15 +112,19 @@ void Host::sendMessage(Instance& from, Side to, int index, int value, void* ptr)
 void Host::deliver(const Message& m) {
   Instance* to = registry::find(m.cookie);
   if (!to) return;
+  // A side closed already drops what comes for it, as a host does for a
+  // panel that went; a side never made is a fault of the test's set-up.
   if (m.to == Side::Gui) {
     if (!to->hasGui()) {
-      to->fault("HR_TO_GUI with no GUI object: dropped");
+      if (to->made_gui_) ++to->dropped_messages_;
+      else to->fault("HR_TO_GUI with no GUI object: dropped");
       return;
     }
     to->guiCommand(GC_DSP_MESSAGE, m.index, m.value, m.ptr);
   } else {
     if (!to->hasAudio()) {
-      to->fault("GR_TO_DSP with no audio object: dropped");
+      if (to->made_audio_) ++to->dropped_messages_;
+      else to->fault("GR_TO_DSP with no audio object: dropped");
       return;
     }
     to->audioCommand(MC_GUI_MESSAGE, m.index, m.value, m.ptr);

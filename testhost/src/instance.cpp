@@ -30,12 +30,14 @@ void Instance::create(bool with_gui) {
     fault("makeModule kind 1 answered a record without the audio signature");
     audio_ = nullptr;
   }
+  made_audio_ = audio_ != nullptr;
   if (!with_gui) return;
   gui_ = static_cast<GuiRecord*>(library_.makeModule(0, 2, &hostCallback, cookie_));
   if (gui_ && gui_->signature != kGuiRecordSignature) {
     fault("makeModule kind 2 answered a record without the GUI signature");
     gui_ = nullptr;
   }
+  made_gui_ = gui_ != nullptr;
 }
 
 int Instance::queryPins() {

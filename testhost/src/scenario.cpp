@@ -253,9 +253,18 @@ void Runner::printAudio(Instance& i, int pin) {
 }
 
 std::string Runner::close(const std::string& how) {
-  if (how != "audio-first" && how != "gui-first") return "close takes audio-first or gui-first";
   Instance* i = current();
   if (!i) return "no instance";
+  if (how == "audio" || how == "gui") {
+    // One side; the instance stays, its other side running.
+    const int answer = how == "audio" ? host_.closeAudio(*i) : host_.closeGui(*i);
+    out_ << "closed " << i->name() << " " << how << " side: "
+         << (how == "audio" ? "MC_CLOSE" : "GC_CLOSE") << " answered " << answer << "\n";
+    printFaults();
+    return {};
+  }
+  if (how != "audio-first" && how != "gui-first")
+    return "close takes audio-first, gui-first, audio or gui";
   printFaults();
   writeSinks(i);
   const std::string name = i->name();

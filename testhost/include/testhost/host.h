@@ -60,7 +60,13 @@ class Host {
   Instance& addOpen(const Library& library, std::string name = {}, int gui_open_index = 0);
   const std::vector<std::unique_ptr<Instance>>& instances() const { return instances_; }
   Instance* find(const std::string& name);
+  // Closes what is still open of an instance in that order and removes it.
   CloseResult close(Instance& instance, CloseOrder order = CloseOrder::AudioFirst);
+  // One side only, as a host does when a panel goes and the audio stays (or
+  // the other way round); the instance stays listed, its log readable,
+  // until close. The answer of MC_CLOSE or GC_CLOSE, 0 when already gone.
+  int closeAudio(Instance& instance);
+  int closeGui(Instance& instance);
 
   // ---- running ----
   // Processes in blocks of the block size, instances in creation order.

@@ -48,6 +48,8 @@ class Instance {
   GuiRecord* guiRecord() const { return gui_; }
   bool hasAudio() const { return audio_ != nullptr; }
   bool hasGui() const { return gui_ != nullptr; }
+  // Messages between the sides that found their side closed already.
+  int droppedMessages() const { return dropped_messages_; }
 
   // ---- before open ----
   // Extra pins of a last description with IO_REPEATING.
@@ -207,6 +209,8 @@ class Instance {
   bool gui_open_ = false;
   bool asleep_ = false;
   bool recording_ = false;
+  bool made_audio_ = false, made_gui_ = false;
+  int dropped_messages_ = 0;
 
   std::vector<PinDescription> descriptions_;
   std::vector<DspPin> pins_;
