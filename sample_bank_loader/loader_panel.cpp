@@ -5,6 +5,7 @@
 
 #include "common/base_name.h"
 #include "common/menu_builder.h"
+#include "common/paint.h"
 #include "common/sample_options.h"
 #include "loader_module.h"
 #include "platform/dialogs.h"
@@ -163,67 +164,36 @@ void GuiModule::refreshSlotNames() {
 // ---- painting ----
 
 void GuiModule::drawGui(void* device_context, WindowInfo* wi) {
-  using namespace platform;
   repaint_.painted();
   if (names_stale_) refreshSlotNames();
   const int w = wi->width;
   const int h = wi->height;
 
-  GpGraphics graphics = nullptr;
-  gdipCreateFromHDC(device_context, &graphics);
-  if (!background_.none()) {
-    GpBrush fill = nullptr;
-    gdipCreateSolidFill(background_.argb, &fill);
-    gdipFillRectangleI(graphics, fill, 0, 0, w, h);
-    gdipDeleteBrush(fill);
-  }
+  paint::GdiplusPainter painter(device_context, false);
+  if (!background_.none()) painter.fillRect(background_, 0, 0, w, h);
 
-  GpFontFamily family = nullptr;
-  GpFont font = nullptr;
-  GpBrush text_brush = nullptr;
-  gdipCreateFontFamilyFromName(u"Arial", nullptr, &family);
-  gdipCreateFont(family, 10.0f, FontStyleRegular, UnitPixel, &font);
-  gdipCreateSolidFill(text_.argb, &text_brush);
-  auto drawText = [&](const char* text, int y) {
-    char16_t wide[kMaxRowCharacters + 1];
-    const int units = multiByteToWide(text, -1, wide, kMaxRowCharacters + 1);
-    if (units <= 0) wide[0] = u'\0';
-    const RectF at{0.0f, static_cast<float>(y), 0.0f, 0.0f};
-    gdipDrawString(graphics, wide, -1, font, &at, nullptr, text_brush);
-  };
-  drawText("Sample Filename", 0);
+  painter.text(text_, "Sample Filename", 0.0f, 0.0f);
   for (int y = kRowHeight, r = first_row_; y < h; y += kRowHeight, ++r) {
     if (r > max_samples_) break;
     char row[kDisplayNameBytes + 8];
     std::snprintf(row, sizeof row, "%3.0f: %s", static_cast<double>(r + 1), display_names_[r]);
     row[kMaxRowCharacters] = '\0';
-    drawText(row, y);
+    painter.text(text_, row, 0.0f, static_cast<float>(y));
   }
 
-  GpPen pen = nullptr;
-  gdipCreatePen1(text_.argb, 1.0f, UnitWorld, &pen);
+  // The scroll arrows, up and down.
   const platform::Point up[] = {{w - 10, 10}, {w - 7, 2}, {w - 3, 10}, {w - 10, 10}};
   const platform::Point down[] = {{w - 10, 14}, {w - 3, 14}, {w - 7, 22}, {w - 10, 14}};
-  gdipDrawCurve2I(graphics, pen, up, 4, 0.0f);
-  gdipDrawCurve2I(graphics, pen, down, 4, 0.0f);
+  painter.polyline(text_, 1, up, 4);
+  painter.polyline(text_, 1, down, 4);
 
-  GpPen grid_pen = nullptr;
-  if (!grid_.none() && grid_mode_ != 0) {
-    gdipCreatePen1(grid_.argb, 1.0f, UnitWorld, &grid_pen);
-    if (grid_mode_ & 1)
-      for (int y = 0; y <= h; y += kRowHeight) gdipDrawLineI(graphics, grid_pen, 0, y, w, y);
-    if (grid_mode_ & 2) {
-      gdipDrawLineI(graphics, grid_pen, 0, 0, 0, h);
-      gdipDrawLineI(graphics, grid_pen, w - 1, 0, w - 1, h);
-    }
+  if (grid_.none() || grid_mode_ == 0) return;
+  if (grid_mode_ & 1)
+    for (int y = 0; y <= h; y += kRowHeight) painter.line(grid_, 1, 0, y, w, y);
+  if (grid_mode_ & 2) {
+    painter.line(grid_, 1, 0, 0, 0, h);
+    painter.line(grid_, 1, w - 1, 0, w - 1, h);
   }
-
-  if (grid_pen) gdipDeletePen(grid_pen);
-  gdipDeletePen(pen);
-  gdipDeleteBrush(text_brush);
-  gdipDeleteFont(font);
-  gdipDeleteFontFamily(family);
-  gdipDeleteGraphics(graphics);
 }
 
 // ---- mouse ----

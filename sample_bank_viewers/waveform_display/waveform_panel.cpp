@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "common/sample_convert.h"
-#include "platform/gdi.h"
 
 namespace waveform_display {
 namespace {
@@ -273,9 +272,7 @@ void GuiModule::buildLane(const Geometry& g, const Lane& lane) {
   if (!reverse_) lane.points[w + 1].x = w;
 }
 
-void GuiModule::paintLoop(platform::DeviceContext dc, platform::GpGraphics graphics,
-                          const Geometry& g) {
-  using namespace platform;
+void GuiModule::paintLoop(paint::Painter& painter, const Geometry& g) {
   if (loop_.none() || !(loop_end_ > loop_start_ && first_ < loop_end_ && loop_start_ < end_)) return;
   const Extended step = g.step;  // the divisions at extended precision
   const int w = g.columns;
@@ -283,20 +280,10 @@ void GuiModule::paintLoop(platform::DeviceContext dc, platform::GpGraphics graph
   const int b = loop_end_ > end_ ? w + 1 : static_cast<int>(((loop_end_ - first_) / 2) / step);
   const int left = reverse_ ? w - b - 1 : a;
   const int right = reverse_ ? w - a : b + 1;
-  if (fx_mode_ == 0) {
-    GdiObject brush = createSolidBrush(static_cast<ColorRef>(loop_.packed));
-    fillRect(dc, Rect{left, 0, right, g.height + 1}, brush);
-    deleteObject(brush);
-  } else {
-    GpBrush fill = nullptr;
-    gdipCreateSolidFill(loop_.argb, &fill);
-    gdipFillRectangleI(graphics, fill, left, 0, right - left, g.height + 1);
-    gdipDeleteBrush(fill);
-  }
+  painter.fillRect(loop_, left, 0, right - left, g.height + 1);
 }
 
 void GuiModule::drawGui(void* device_context, WindowInfo* wi) {
-  using namespace platform;
   const wav::NearestRounding rounding;  // extended precision, whatever the host thread's x87 mode
   repaint_.painted();
   Geometry g{};
@@ -312,73 +299,25 @@ void GuiModule::drawGui(void* device_context, WindowInfo* wi) {
   g.step = static_cast<float>(g.frames) / static_cast<float>(g.columns);
   const int w = g.columns;
   const int h = g.height;
-  DeviceContext dc = device_context;
 
-  GpGraphics graphics = nullptr;
-  gdipCreateFromHDC(dc, &graphics);
-  if (fx_mode_ > 1) {
-    gdipSetSmoothingMode(graphics, SmoothingModeAntiAlias);
-    gdipSetPixelOffsetMode(graphics, PixelOffsetModeHighQuality);
-    gdipSetInterpolationMode(graphics, InterpolationModeHighQualityBicubic);
-  }
+  // GUI_FX_Mode OFF paints with GDI, Blend with GDI+, Blend+Smooth smoothed
+  // (and so does anything above it that a stored patch holds).
+  paint::Canvas canvas(device_context, fx_mode_ > 1    ? paint::kGdiplusSmooth
+                                       : fx_mode_ == 0 ? paint::kGdi
+                                                       : paint::kGdiplus);
+  paint::Painter& painter = canvas.painter();
+  if (!background_.none()) painter.fillRect(background_, 0, 0, w + 1, h + 1);
+  if (!showsWave()) return;
 
-  if (!background_.none()) {
-    if (fx_mode_ == 0) {
-      GdiObject brush = createSolidBrush(static_cast<ColorRef>(background_.packed));
-      fillRect(dc, Rect{0, 0, w + 1, h + 1}, brush);
-      deleteObject(brush);
-    } else {
-      GpBrush fill = nullptr;
-      gdipCreateSolidFill(background_.argb, &fill);
-      gdipFillRectangleI(graphics, fill, 0, 0, w + 1, h + 1);
-      gdipDeleteBrush(fill);
-    }
-  }
-  if (!showsWave()) {
-    gdipDeleteGraphics(graphics);
-    return;
-  }
-
-  paintLoop(dc, graphics, g);
+  paintLoop(painter, g);
 
   const bool stereo = right_offset_ != 0;
   const int centres[] = {g.mid, g.upper, g.lower};
-  const int centre_count = stereo ? 3 : 1;
-  if (fx_mode_ == 0) {
-    GdiObject pen = createPen(kPenSolid, 1, static_cast<ColorRef>(waveform_.packed));
-    GdiObject old = selectObject(dc, pen);
-    for (int c = 0; c < centre_count; ++c) {
-      moveToEx(dc, 0, centres[c], nullptr);
-      lineTo(dc, w, centres[c]);
-    }
-    selectObject(dc, old);
-    deleteObject(pen);
-  } else {
-    GpPen pen = nullptr;
-    gdipCreatePen1(waveform_.argb, 1.0f, UnitWorld, &pen);
-    for (int c = 0; c < centre_count; ++c) gdipDrawLineI(graphics, pen, 0, centres[c], w, centres[c]);
-    gdipDeletePen(pen);
-  }
+  for (int c = 0; c < (stereo ? 3 : 1); ++c) painter.line(waveform_, 1, 0, centres[c], w, centres[c]);
 
   const int line_width = lineWidthOf(display_mode_);
-  const int width = line_width == 0 ? 1 : line_width;
-  GdiObject gdi_pen = nullptr, gdi_brush = nullptr, old_pen = nullptr, old_brush = nullptr;
-  if (fx_mode_ == 0) {
-    gdi_pen = createPen(kPenSolid, width, static_cast<ColorRef>(waveform_.packed));
-    gdi_brush = createSolidBrush(static_cast<ColorRef>(waveform_.packed));
-    old_pen = selectObject(dc, gdi_pen);
-    old_brush = selectObject(dc, gdi_brush);
-  }
-  GpPen pen = nullptr;
-  gdipCreatePen1(waveform_.argb, static_cast<float>(width), UnitWorld, &pen);
-  GpBrush gradient = nullptr;
-  const Point from{0, 0};
-  const Point to{gradientEnd(w, shading_x_), gradientEnd(h, shading_y_)};
-  gdipCreateLineBrushI(&from, &to, waveform_.argb, shading_.argb, WrapModeTile, &gradient);
-  gdipSetLineWrapMode(gradient, WrapModeTileFlipX);
-  // A gradient of no length cannot be made; the fill keeps the waveform colour.
-  if (!gradient) gdipCreateSolidFill(waveform_.argb, &gradient);
-
+  const paint::Shading shading{{0, 0}, {gradientEnd(w, shading_x_), gradientEnd(h, shading_y_)},
+                               shading_.argb};
   const Lane lanes[2] = {
       {stereo ? g.upper : g.mid, static_cast<float>(h * (stereo ? 0.25f : 0.5f)), lanes_[0], 0},
       {g.lower, static_cast<float>(h * 0.25f), lanes_[1], static_cast<uint32_t>(right_offset_)},
@@ -393,28 +332,11 @@ void GuiModule::drawGui(void* device_context, WindowInfo* wi) {
       }
       buildLane(g, lane);
     }
-    if (line_width == 0) {
-      if (fx_mode_ == 0)
-        polygon(dc, lane.points, 2 * w + 1);
-      else
-        gdipFillPolygonI(graphics, gradient, lane.points, 2 * w + 1, FillModeAlternate);
-    } else {
-      if (fx_mode_ == 0)
-        polyline(dc, lane.points + 1, w);
-      else
-        gdipDrawCurve2I(graphics, pen, lane.points + 1, w, 0.0f);
-    }
+    if (line_width == 0)
+      painter.fillPolygon(waveform_, &shading, lane.points, 2 * w + 1);
+    else
+      painter.polyline(waveform_, line_width, lane.points + 1, w);
   }
-
-  if (fx_mode_ == 0) {
-    selectObject(dc, old_pen);
-    selectObject(dc, old_brush);
-    deleteObject(gdi_pen);
-    deleteObject(gdi_brush);
-  }
-  gdipDeleteBrush(gradient);
-  gdipDeletePen(pen);
-  gdipDeleteGraphics(graphics);
 }
 
 }  // namespace waveform_display

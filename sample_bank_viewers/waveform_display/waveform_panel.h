@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "common/module_skeleton.h"
+#include "common/paint.h"
 #include "common/panel_area.h"
 #include "common/pin_colour.h"
 #include "common/repaint.h"
@@ -62,7 +63,7 @@ class GuiModule : public SEGUI_base {
   bool summarised() const;
   void peakOf(uint32_t from, uint32_t to, int16_t& lo, int16_t& hi) const;
   void buildLane(const Geometry& g, const Lane& lane);
-  void paintLoop(platform::DeviceContext dc, platform::GpGraphics graphics, const Geometry& g);
+  void paintLoop(paint::Painter& painter, const Geometry& g);
 
   GdiplusSession gdiplus_;
   RepaintCoalescer repaint_;
