@@ -8,6 +8,7 @@
 #include "common/module_skeleton.h"
 #include "common/pin_table.h"
 #include "dsp/allpass_filter.h"
+#include "dsp/block.h"
 
 namespace allpass_filter {
 namespace {
@@ -87,17 +88,18 @@ void Module::pinStatusChanged(SEPin*) {
 bool Module::buffersBound() const { return input_ && pitch_ && res_ && output_; }
 
 void Module::processAllpass(int start, int count) {
-  if (count <= 0 || !buffersBound()) return;
-  filter_.Render(g_tables, input_ + start, pitch_ + start, res_ + start, output_ + start,
-                 static_cast<size_t>(count));
+  const dsp::ProcessBlock b{start, count};
+  if (b.size() == 0 || !buffersBound()) return;
+  filter_.Render(g_tables, b.in(input_), b.in(pitch_), b.in(res_), b.out(output_), b.size());
 }
 
 // Silent inputs give silence, a constant Input included; the history stays
 // for when an input streams again.
 void Module::processZeros(int start, int count) {
-  if (count <= 0 || !buffersBound()) return;
-  float* out = output_ + start;
-  for (int k = 0; k < count; ++k) out[k] = 0.0f;
+  const dsp::ProcessBlock b{start, count};
+  if (b.size() == 0 || !buffersBound()) return;
+  float* out = b.out(output_);
+  for (size_t k = 0; k < b.size(); ++k) out[k] = 0.0f;
   zero_countdown_ -= count;
   if (zero_countdown_ > 0) return;
   pinAt(kOutput)->sendStatus(SampleClock(), PS_ONE_CHANGE);

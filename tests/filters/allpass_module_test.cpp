@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bit_hash.h"
 #include "testhost/host.h"
 
 namespace {
@@ -201,12 +202,6 @@ TEST_F(AllpassModuleTest, InstancesFilterOnTheirOwnAndOutliveEachOther) {
 
 namespace {
 
-uint32_t fnv1a(uint32_t hash, const void* data, size_t bytes) {
-  const unsigned char* p = static_cast<const unsigned char*>(data);
-  for (size_t i = 0; i < bytes; ++i) hash = (hash ^ p[i]) * 16777619u;
-  return hash;
-}
-
 // The same bits in the .so and the .dll, through a sweep of Pitch and Res.
 TEST_F(AllpassModuleTest, BothBuildsFilterToTheSameBits) {
   uint32_t noise = 12345u;
@@ -225,7 +220,7 @@ TEST_F(AllpassModuleTest, BothBuildsFilterToTheSameBits) {
   m.sendStatus(kRes, PS_STREAMING);
   host.run(1 << 14);
   const std::vector<float>& out = output(m);
-  EXPECT_EQ(fnv1a(2166136261u, out.data(), out.size() * 4), 602777048u);
+  EXPECT_EQ(bitHash(kBitHashStart, out.data(), out.size() * 4), 602777048u);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 
 #include "dsp/biquad_design.h"
 #include "testhost/bound_value.h"
+#include "bit_hash.h"
 #include "testhost/host.h"
 
 namespace {
@@ -556,12 +557,6 @@ TEST_F(BiquadFrameTest, AnOpenAtAnotherRateRebuildsTheTablesAndBackAgain) {
 
 namespace {
 
-uint32_t fnv1a(uint32_t hash, const void* data, size_t bytes) {
-  const unsigned char* p = static_cast<const unsigned char*>(data);
-  for (size_t i = 0; i < bytes; ++i) hash = (hash ^ p[i]) * 16777619u;
-  return hash;
-}
-
 // The same bits in the .so and the .dll: one checksum over every type on
 // both axes with streaming inputs, written out here for both builds.
 TEST_F(BiquadModuleTest, BothBuildsComputeTheSameBits) {
@@ -573,14 +568,14 @@ TEST_F(BiquadModuleTest, BothBuildsComputeTheSameBits) {
   m.sendStatus(kPitch, PS_STREAMING);
   m.sendStatus(kRes, PS_STREAMING);
   m.sendStatus(kGain, PS_STREAMING);
-  uint32_t hash = 2166136261u;
+  uint32_t hash = kBitHashStart;
   for (int type = 2; type <= 17; ++type) {
     for (int mode = 0; mode < 3; ++mode) {
       m.setInt(kFilterType, type);
       m.setInt(kFrequencyMode, mode);
       for (int block = 0; block < 8; ++block) {
         host.run(kBlock);
-        for (int i = 0; i < 5; ++i) hash = fnv1a(hash, m.audioBuffer(kA0 + i)->data(), kBlock * 4);
+        for (int i = 0; i < 5; ++i) hash = bitHash(hash, m.audioBuffer(kA0 + i)->data(), kBlock * 4);
       }
     }
   }
