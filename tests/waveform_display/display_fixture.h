@@ -82,15 +82,17 @@ class DisplayTest : public ::testing::Test {
   }
 
   // A display on the loader's link (or on nothing), or with its file-name
-  // input connected; opened, shown, its inputs announced and run a block.
+  // input connected, or with its link input connected to nothing the test
+  // does not feed itself; opened, shown, its inputs announced and run a block.
   Instance& openDisplay(Instance* loader, const std::string& name = "display",
-                        bool file_name_input = false) {
+                        bool file_name_input = false, bool fed_link = false) {
     Instance& d = host.add(display_library, name);
     d.queryPins();  // the pins exist from here, to be wired before the display opens
     if (loader) {
       EXPECT_TRUE(host.connect(*loader, kLoaderLink, d, kLink));
     }
     if (file_name_input) d.setConnected(kFileName, true);
+    if (fed_link) d.setConnected(kLink, true);
     d.open();
     d.openGui();
     d.setGuiInt(kDisplayActive, 1);

@@ -16,18 +16,6 @@ const uint32_t kHostileLinks[] = {0x80000000u, 0x3F800000u, 0xBF800000u, 0x7FC00
 
 class LinkProof : public DisplayTest {
  protected:
-  // A display whose link input counts as connected, fed by the test itself.
-  Instance& openFedDisplay(const std::string& name) {
-    Instance& d = host.add(display_library, name);
-    d.queryPins();
-    d.setConnected(kLink, true);
-    d.open();
-    d.openGui();
-    d.setGuiInt(kDisplayActive, 1);
-    d.announceInputs();
-    host.run(host.blockSize());
-    return d;
-  }
   void feedLink(Instance& d, uint32_t bits) {
     d.setAudio(kLink, 0.0f);
     d.pin(kLink)->word = static_cast<int32_t>(bits);
@@ -51,7 +39,7 @@ TEST_F(LinkProof, AValueNoLoaderListedIsNoBank) {
 
   for (const uint32_t bits : values) {
     SCOPED_TRACE(::testing::Message() << std::hex << bits);
-    Instance& d = openFedDisplay("hostile");
+    Instance& d = openDisplay(nullptr, "hostile", false, true);
     feedLink(d, bits);
     d.setInt(kSampleNumber, 0);
     d.sendStatus(kSampleNumber, PS_ONE_CHANGE);
