@@ -88,6 +88,12 @@ Module::Module(HostCallback host, int host_cookie) : SEModule_base(host, host_co
 
 Module::~Module() {
   link_pin_ = nullptr;
+  // What this instance holds of the library's words goes with it: a request
+  // or handshake still out is never answered for us, and the other loaders
+  // must not wait for it (a running load keeps its claim).
+  LoaderWords& words = loaderWords();
+  words.busy.releaseHeldBy(this);
+  if (round_trip_out_) words.round_trip = kRoundTripNone;
   // Only a side that joined the bank takes part in releasing it.
   if (joined_bank_) releaseBank(kAudioPresent, blocks_);
 }
@@ -143,6 +149,7 @@ void Module::moduleOpen() {
 
   sendChangeEvent();
   loaderWords().round_trip = kRoundTripHandshake;
+  round_trip_out_ = true;
 }
 
 void Module::moduleClose() { link_pin_ = nullptr; }
@@ -245,6 +252,7 @@ void Module::sendHandshake() {
   request_.info_block = blocks_.info;
   request_.file_block = blocks_.file;
   loaderWords().round_trip = kRoundTripHandshake;
+  round_trip_out_ = true;
   sendToGui(this, addressToInt(&request_), kMessageHandshake, &request_);
 }
 
@@ -358,6 +366,7 @@ void Module::scanSlots(int start, int) {
     if (loading_system_ == kBackground) {
       pending_slot_ = s;
       words.round_trip = kRoundTripRequestOut;
+      round_trip_out_ = true;
       sendToGui(this, addressToInt(&request_), kMessageLoadRequest, nullptr);
       return;  // the rest of the pass waits for the answer and the next claim
     }
@@ -381,6 +390,7 @@ bool Module::retryIfRefused(int s) {
 void Module::guiMessage(int value, int, void*) {
   if (!link_pin_) return;
   loaderWords().round_trip = kRoundTripNone;
+  round_trip_out_ = false;
   if (value == kAnswerAddresses) {
     if (blocks_.complete()) blocks_.info[0].file_table = blocks_.file;
     sendChangeEvent();

@@ -125,6 +125,9 @@ class Module : public SEModule_base {
   // The slot of this instance's Background request in flight; -1 none. Kept
   // per instance so that an answer never stamps another instance's slot.
   int pending_slot_ = -1;
+  // This instance's handshake or request set the round-trip flag and has
+  // not been answered yet.
+  bool round_trip_out_ = false;
 };
 
 }  // namespace sample_bank_loader

@@ -136,7 +136,12 @@ int32_t timeoutSamples(float rate) {
 
 Module::Module(HostCallback host, int host_cookie) : SEModule_base(host, host_cookie) {}
 
-Module::~Module() { leaveWaveBlocks(blocks_, true, counted_); }
+Module::~Module() {
+  // A request still out will never be answered for us: the other displays
+  // of the library must not wait for it (a running reader keeps its claim).
+  displayWords().busy.releaseHeldBy(this);
+  leaveWaveBlocks(blocks_, true, counted_);
+}
 
 bool Module::pinProperties(int index, SEPinProperties* p) {
   return describePin(kPins, *this, index, p);

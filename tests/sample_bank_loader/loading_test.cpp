@@ -330,3 +330,51 @@ TEST_F(Loading, ALinkAddressThatReadsAsASignallingNaNKeepsItsBits) {
 
 }  // namespace
 }  // namespace loader_test
+
+namespace loader_test {
+namespace {
+
+// A loader removed while its Background request is out, in either close
+// order, or with its GUI side gone first: the other loaders of the library
+// in the same process go on loading.
+struct RemovalCase {
+  const char* name;
+  bool gui_closed_first;
+  CloseOrder order;
+};
+
+class LoaderRemoval : public Background, public ::testing::WithParamInterface<RemovalCase> {};
+
+TEST_P(LoaderRemoval, ALoaderRemovedWithItsRequestOutLeavesTheOthersLoading) {
+  const RemovalCase& c = GetParam();
+  Instance& gone = openBackground("gone");
+  host.deliverMessages();  // the handshake answered
+  if (c.gui_closed_first) {
+    host.closeGui(gone);
+    load(gone, 0, file("a.wav", rampFile(10, 1)));  // a request for a GUI side that is no more
+    host.deliverMessages();
+    host.closeAudio(gone);
+    host.close(gone);
+  } else {
+    load(gone, 0, file("a.wav", rampFile(10, 1)));
+    ASSERT_EQ(host.pendingMessages(), 1u);  // out, unanswered
+    host.close(gone, c.order);
+  }
+
+  Instance& other = openBackground("other");
+  host.deliverMessages();
+  load(other, 3, file("b.wav", rampFile(20, 1)));
+  host.deliverMessages();
+  EXPECT_EQ(slot(3).frame_count, 20);
+  EXPECT_GT(slot(3).state_word, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Orders, LoaderRemoval,
+    ::testing::Values(RemovalCase{"AudioFirst", false, CloseOrder::AudioFirst},
+                      RemovalCase{"GuiFirst", false, CloseOrder::GuiFirst},
+                      RemovalCase{"GuiSideGoneFirst", true, CloseOrder::AudioFirst}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace loader_test
