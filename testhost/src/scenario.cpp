@@ -334,10 +334,11 @@ std::string Runner::transport(Args& args) {
   } else if (what == "stop") {
     t.stop(clock);
   } else if (what == "tempo") {
-    if (!args.number(x) || !(x > 0.0f)) return "transport tempo takes beats per minute";
+    // 0 is allowed: some hosts answer it, and modules take it as 120.
+    if (!args.number(x) || !(x >= 0.0f)) return "transport tempo takes beats per minute";
     t.setTempo(clock, x);
   } else if (what == "signature") {
-    if (!args.integer(n) || !args.integer(d) || n <= 0 || d <= 0)
+    if (!args.integer(n) || !args.integer(d) || n < 0 || d < 0)
       return "transport signature takes <numerator> <denominator>";
     t.setSignature(clock, n, d);
   } else if (what == "locate") {
