@@ -480,6 +480,7 @@ std::string Runner::plot(Instance& i, Args& args) {
       (!args.done() && (!args.integer(first) || !args.integer(count) || first < 0 || count < 0)))
     return "plot takes <file> signal|spectrum <pin>[,<pin>...] [<first sample> <count>]";
   std::vector<PlotSeries> series;
+  size_t points = 0;
   for (int pin : pins) {
     const std::vector<float>* r = i.recorded(pin);
     if (!r) return "no audio pin " + std::to_string(pin);
@@ -491,8 +492,13 @@ std::string Runner::plot(Instance& i, Args& args) {
     if (const DspPin* p = i.pin(pin); p && p->property >= 0)
       name = i.descriptions()[static_cast<size_t>(p->property)].label;
     const float rate = host_.sampleRate();
+    points += part.size();
     series.push_back(kind == "signal" ? signalSeries(name, part, rate, from / double(rate))
                                       : spectrumSeries(name, part, rate));
+  }
+  if (points == 0) {
+    out_ << prefix(i) << "plot " << path << ": nothing recorded (record on, then run)\n";
+    return {};
   }
   const std::string title = (host_.instances().size() > 1 ? i.name() + ": " : std::string()) +
                             (kind == "signal" ? "signal" : "spectrum");

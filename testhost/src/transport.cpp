@@ -115,8 +115,16 @@ TimeInfoRecord* Transport::answer(int clock, float sample_rate) {
   bool absent = false;
   record_ = compute(clock, sample_rate, &jumps, &absent);
   if (absent) return nullptr;
-  if (jumps != answered_jumps_) record_.flags |= kTransportChanged;
-  answered_jumps_ = jumps;
+  // Every answer at the first clock after a change carries the bit, so
+  // each instance asking in that block sees it.
+  if (jumps != answered_jumps_) {
+    answered_jumps_ = jumps;
+    changed_clock_ = clock;
+    changed_ = true;
+  } else if (changed_ && clock != changed_clock_) {
+    changed_ = false;
+  }
+  if (changed_) record_.flags |= kTransportChanged;
   return &record_;
 }
 

@@ -89,6 +89,7 @@ TEST_F(TransportTest, TheChangedBitMarksTheFirstAnswerAfterAStartStopOrJump) {
   t.play(100);
   EXPECT_FALSE(t.answer(50, 44100.0f)->flags & kTransportChanged);
   EXPECT_TRUE(t.answer(100, 44100.0f)->flags & kTransportChanged);
+  EXPECT_TRUE(t.answer(100, 44100.0f)->flags & kTransportChanged) << "a second instance";
   EXPECT_FALSE(t.answer(200, 44100.0f)->flags & kTransportChanged);
   t.locate(300, 8.0);
   EXPECT_TRUE(t.answer(300, 44100.0f)->flags & kTransportChanged);

@@ -18,7 +18,7 @@ static_assert(offsetof(TimeInfoRecord, bar_start_quarters) == 40);
 
 // Flag bits of the record.
 enum TimeInfoFlag : int32_t {
-  kTransportChanged = 1,        // play state or position changed since the last answer
+  kTransportChanged = 1,        // set at the first clock answered after a start, stop or jump
   kTransportPlaying = 2,
   kQuarterPositionValid = 1 << 9,
   kTempoValid = 1 << 10,
@@ -64,6 +64,8 @@ class Transport {
   std::vector<Change> changes_;  // by clock, then order made
   TimeInfoRecord record_{};
   int answered_jumps_ = 0;
+  bool changed_ = false;
+  int changed_clock_ = 0;
 };
 
 }  // namespace testhost
