@@ -42,6 +42,9 @@ struct SinCos {
 
 // For the table arguments, |x| up to a few hundred.
 inline SinCos SinCosOf(double x) {
+  // A rate that is no rate gives angles that are no angles: no quadrant
+  // from them, only NaN.
+  if (!(std::fabs(x) < 1e6)) return {x - x, x - x};
   const double k = roundToEven(x * kTwoOverPi);
   const double r = (x - k * kHalfPiHigh) - k * kHalfPiLow;
   const double s = sinSmall(r);

@@ -223,4 +223,24 @@ TEST_F(AllpassModuleTest, BothBuildsFilterToTheSameBits) {
   EXPECT_EQ(bitHash(kBitHashStart, out.data(), out.size() * 4), 602777048u);
 }
 
+// A host that gives no sensible rate gets no crash and no table read
+// outside (the sanitizers watch); the output stays finite.
+TEST_F(AllpassModuleTest, RunsAtARateThatIsNoRate) {
+  for (float rate : {0.0f, -44100.0f, kNaN, kInf, 1e30f}) {
+    Host h;
+    h.setSampleRate(rate);
+    h.setBlockSize(kBlock);
+    h.setRecording(true);
+    Instance& m = h.addOpen(library);
+    m.setAudio(kInput, [](int c) { return c % 5 == 0 ? 0.5f : -0.1f; });
+    m.setAudio(kPitch, [](int c) { return 0.001f * static_cast<float>(c % 900); });
+    m.announceInputs();
+    m.sendStatus(kInput, PS_STREAMING);
+    m.sendStatus(kPitch, PS_STREAMING);
+    h.run(4 * kBlock);
+    for (float v : *m.recorded(kOutput)) ASSERT_TRUE(std::isfinite(v)) << rate;
+  }
+}
+
 }  // namespace
+

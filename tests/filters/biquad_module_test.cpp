@@ -582,4 +582,22 @@ TEST_F(BiquadModuleTest, BothBuildsComputeTheSameBits) {
   EXPECT_EQ(hash, 3764594476u);
 }
 
+// A host that gives no sensible rate gets no crash (the sanitizers watch).
+TEST_F(BiquadModuleTest, OpensAndRunsAtARateThatIsNoRate) {
+  for (float rate : {0.0f, -44100.0f, kNaN, kInf, 1e30f}) {
+    Host h;
+    h.setSampleRate(rate);
+    h.setBlockSize(kBlock);
+    Instance& m = h.addOpen(library);
+    for (int mode = 0; mode < 3; ++mode) {
+      m.setInt(kFilterType, 17);
+      m.setInt(kFrequencyMode, mode);
+      m.setAudio(kPitch, 0.5f);
+      m.announceInputs();
+      h.run(kBlock);
+    }
+    EXPECT_TRUE(m.faults().empty()) << rate;
+  }
+}
+
 }  // namespace
