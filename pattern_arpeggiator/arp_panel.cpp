@@ -1,11 +1,10 @@
 #include "arp_panel.h"
 
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 
+#include "common/paint.h"
 #include "platform/gdip.h"
-#include "platform/wide_text.h"
 
 namespace pattern_arpeggiator {
 namespace {
@@ -41,33 +40,11 @@ int clampToInt(int64_t v) {
   return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<int>(v);
 }
 
-// ---- GDI+ objects that delete themselves at the end of the paint ----
-
-template <GpStatus (*Delete)(void*)>
-class Scoped {
- public:
-  Scoped() = default;
-  ~Scoped() {
-    if (handle_) Delete(handle_);
-  }
-  Scoped(const Scoped&) = delete;
-  Scoped& operator=(const Scoped&) = delete;
-  void** out() { return &handle_; }
-  void* get() const { return handle_; }
-
- private:
-  void* handle_ = nullptr;
-};
-using Graphics = Scoped<platform::gdipDeleteGraphics>;
-using Brush = Scoped<platform::gdipDeleteBrush>;
-using Pen = Scoped<platform::gdipDeletePen>;
-using Font = Scoped<platform::gdipDeleteFont>;
-using FontFamily = Scoped<platform::gdipDeleteFontFamily>;
-
-void fillSolid(platform::GpGraphics g, uint32_t argb, int x, int y, int w, int h) {
-  Brush brush;
-  platform::gdipCreateSolidFill(argb, brush.out());
-  platform::gdipFillRectangleI(g, brush.get(), x, y, w, h);
+// The scroll strip's thumb, always opaque green.
+PinColour thumbColour() {
+  PinColour c;
+  c.argb = kScrollThumbArgb;
+  return c;
 }
 
 // A cell's fill: from its colour at the top left towards the shading colour,
@@ -75,24 +52,10 @@ void fillSolid(platform::GpGraphics g, uint32_t argb, int x, int y, int w, int h
 void fillShaded(platform::GpGraphics g, int x, int y, int w, int h, platform::Point to,
                 uint32_t from_argb, uint32_t to_argb) {
   const platform::Point from{x, y};
-  Brush brush;
+  paint::Brush brush;
   platform::gdipCreateLineBrushI(&from, &to, from_argb, to_argb, platform::WrapModeTileFlipX,
                                  brush.out());
   platform::gdipFillRectangleI(g, brush.get(), x, y, w, h);
-}
-
-void drawText(platform::GpGraphics g, const char* text, uint32_t argb) {
-  FontFamily family;
-  Font font;
-  Brush brush;
-  platform::gdipCreateFontFamilyFromName(u"Arial", nullptr, family.out());
-  platform::gdipCreateFont(family.get(), 10.0f, platform::FontStyleRegular, platform::UnitPixel,
-                           font.out());
-  platform::gdipCreateSolidFill(argb, brush.out());
-  char16_t wide[96];
-  if (platform::multiByteToWide(text, -1, wide, 96) <= 0) wide[0] = u'\0';
-  const platform::RectF at{0.0f, 0.0f, 0.0f, 0.0f};  // no layout box: nothing clips
-  platform::gdipDrawString(g, wide, -1, font.get(), &at, nullptr, brush.get());
 }
 
 int offsetOf(int row, int column) { return (row * kSteps + column) * 2; }
@@ -526,10 +489,10 @@ void GuiModule::drawGui(void* device_context, WindowInfo* wi) {
   const float cw = g.column_width, rh = g.row_height;
   const uint8_t* cells = displayed();
 
-  Graphics graphics;
-  gdipCreateFromHDC(device_context, graphics.out());
-  GpGraphics gr = graphics.get();
-  if (!background_.none()) fillSolid(gr, background_.argb, 0, 0, w, h);
+  // The editor draws with GDI+ only; its painter and all it made go with the paint.
+  paint::GdiplusPainter painter(static_cast<DeviceContext>(device_context), false);
+  GpGraphics gr = painter.graphics();
+  if (!background_.none()) painter.fillRect(background_, 0, 0, w, h);
 
   if (hover_offset_ >= 0 && hover_offset_ < int{kPatternBytes}) {
     char text[96];
@@ -541,7 +504,7 @@ void GuiModule::drawGui(void* device_context, WindowInfo* wi) {
     if (cell[0] != kVelocityCodeEmpty && n > 0 && n < static_cast<int>(sizeof text))
       std::snprintf(text + n, sizeof text - n, " Vel:%3.0f Gate:%4.0f",
                     static_cast<double>(cell[0] - 1), static_cast<double>(gatePercent(cell[1])));
-    drawText(gr, text, text_.argb);
+    painter.text(text_, text, 0.0f, 0.0f);
   }
 
   // The scroll strip: a thumb as wide as the part shown, in a frame with
@@ -550,19 +513,18 @@ void GuiModule::drawGui(void* device_context, WindowInfo* wi) {
     const int x0 = w - kScrollStripFromRight;
     const int thumb_from = toPixel(x0 + leftmost_step_ * 0.03125 * 64);
     const int thumb_to = toPixel(thumb_from + step_width_fraction_ * 64.0f + 1);
-    fillSolid(gr, kScrollThumbArgb, thumb_from, 2, thumb_to - thumb_from, kHeaderHeight - 1 - 2);
-    Pen frame;
-    gdipCreatePen1(text_.argb, 1.0f, UnitWorld, frame.out());
+    painter.fillRect(thumbColour(), thumb_from, 2, thumb_to - thumb_from, kHeaderHeight - 1 - 2);
     const int lines[][4] = {{x0 - 1, 2, x0 + 65, 2},   {x0 + 65, 2, x0 + 65, 10},
                             {x0 + 65, 10, x0 - 1, 10}, {x0 - 1, 10, x0 - 1, 2},
                             {x0 + 32, 2, x0 + 32, 10}, {x0 + 16, 2, x0 + 16, 10},
                             {x0 + 48, 2, x0 + 48, 10}};
-    for (const auto& l : lines) gdipDrawLineI(gr, frame.get(), l[0], l[1], l[2], l[3]);
+    for (const auto& l : lines) painter.line(text_, 1, l[0], l[1], l[2], l[3]);
   }
 
-  Pen grid_pen;
+  // One pen and one brush for the cells and the grid.
+  paint::Pen grid_pen;
   gdipCreatePen1(grid_.argb, 1.0f, UnitWorld, grid_pen.out());
-  Brush highlight_brush;
+  paint::Brush highlight_brush;
   gdipCreateSolidFill(highlight_.argb, highlight_brush.out());
   int sx = toPixel(shading_x_ * cw * 0.01 + 0.5);
   if (sx < 1) sx = 1;
