@@ -82,7 +82,17 @@ void GuiModule::readComponents(Colour& c, int first_pin, bool may_be_off) {
 
 void GuiModule::guiOpen(bool flag) {
   SEGUI_base::guiOpen(flag);
-  opening_ = true;
+  {
+    // The defaults written here come back as reports; they are ours.
+    const OwnWrites::Scope writing(own_writes_);
+    readSettings();
+  }
+  names_stale_ = 1;
+  repaint_.painted();
+  repaint_.request(*this);
+}
+
+void GuiModule::readSettings() {
   grid_mode_ = readPin(kGridMode);
   max_samples_ = maxSamplesIndex(readPin(kMaxSamples));
   readComponents(text_, kTextRed, false);
@@ -107,42 +117,30 @@ void GuiModule::guiOpen(bool flag) {
   text_.recompute(false);
   background_.recompute(true);
   grid_.recompute(true);
-
-  opening_ = false;
-  names_stale_ = 1;
-  repaint_.painted();
-  repaint_.request(*this);
 }
 
+const ColourGroup<GuiModule> GuiModule::kColourGroups[] = {
+    {kBackgroundRed, kBackgroundGreen, kBackgroundBlue, kBackgroundAlpha, &GuiModule::background_,
+     true},
+    {kTextRed, kTextGreen, kTextBlue, kTextAlpha, &GuiModule::text_, false},
+    {kGridRed, kGridGreen, kGridBlue, kGridAlpha, &GuiModule::grid_, true},
+};
+
+const PanelValuePin<GuiModule> GuiModule::kValuePins[] = {{kGridMode, &GuiModule::grid_mode_}};
+
 void GuiModule::guiPinChanged(GuiPinHandle* pin) {
-  if (opening_) return;
+  if (own_writes_.active()) return;
   const int p = pin->index;
   if (p >= 0 && p < kSlotCount) {
     ++names_stale_;
   } else {
     const int value = pin->readInt();
-    switch (p) {
-      case kBackgroundRed: background_.red = value; break;
-      case kBackgroundGreen: background_.green = value; break;
-      case kBackgroundBlue: background_.blue = value; break;
-      case kBackgroundAlpha: background_.alpha = value & 0xFF; break;
-      case kTextRed: text_.red = value; break;
-      case kTextGreen: text_.green = value; break;
-      case kTextBlue: text_.blue = value; break;
-      case kTextAlpha: text_.alpha = value & 0xFF; break;
-      case kGridRed: grid_.red = value; break;
-      case kGridGreen: grid_.green = value; break;
-      case kGridBlue: grid_.blue = value; break;
-      case kGridAlpha: grid_.alpha = value & 0xFF; break;
-      case kGridMode: grid_mode_ = value; break;
-      // The first row stays: rows past the list are simply not drawn, and
-      // the next arrow click brings it back inside.
-      case kMaxSamples: max_samples_ = maxSamplesIndex(value); break;
-      default: break;
-    }
-    text_.recompute(false);
-    background_.recompute(true);
-    grid_.recompute(true);
+    // The first row stays when Max_Samples Used changes: rows past the list
+    // are simply not drawn, and the next arrow click brings it back inside.
+    if (p == kMaxSamples)
+      max_samples_ = maxSamplesIndex(value);
+    else if (!storeColourPin(kColourGroups, *this, p, value))
+      storePanelPin(kValuePins, *this, p, value);
   }
   repaint_.request(*this);
 }

@@ -6,7 +6,9 @@
 #include <cstdint>
 
 #include "common/module_skeleton.h"
+#include "common/own_writes.h"
 #include "common/panel_area.h"
+#include "common/panel_pins.h"
 #include "common/pin_colour.h"
 #include "common/repaint.h"
 #include "platform/gdip.h"
@@ -41,10 +43,14 @@ class GuiModule : public SEGUI_base {
   int readPin(int pin) { return guiPinAt(pin)->readInt(); }
   void writePin(int pin, int value) { guiPinAt(pin)->writeInt(value); }
   void readComponents(Colour& c, int first_pin, bool may_be_off);
+  void readSettings();
   void refreshSlotNames();
   void scroll(WindowInfo* wi, Point point);
   void resetMenu(WindowInfo* wi, Point point);
   void chooseRowFile(WindowInfo* wi, int row);
+
+  static const ColourGroup<GuiModule> kColourGroups[];
+  static const PanelValuePin<GuiModule> kValuePins[];
 
   GdiplusSession gdiplus_;
   sample_bank::BankBlocks blocks_;
@@ -55,7 +61,7 @@ class GuiModule : public SEGUI_base {
   int32_t first_row_ = 0;
   int32_t names_stale_ = 0;
   RepaintCoalescer repaint_;
-  bool opening_ = false;
+  OwnWrites own_writes_;
   char display_names_[sample_bank::kSlotCount][kDisplayNameBytes] = {};
 };
 

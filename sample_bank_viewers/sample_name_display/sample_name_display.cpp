@@ -7,6 +7,7 @@
 #include "common/base_name.h"
 #include "common/choice_list.h"
 #include "common/module_skeleton.h"
+#include "common/own_writes.h"
 #include "common/pin_table.h"
 #include "common/sample_link.h"
 
@@ -152,7 +153,7 @@ class GuiModule : public SEGUI_base {
   void showName();
 
   char name_[kNameBytes] = {};
-  bool writing_ = false;  // a host that reports our own writes must not recurse
+  OwnWrites own_writes_;
 };
 
 GuiModule::GuiModule(HostCallback host, int host_cookie) : SEGUI_base(host, host_cookie) {
@@ -175,11 +176,10 @@ void GuiModule::guiPinChanged(GuiPinHandle* pin) {
 }
 
 void GuiModule::showName() {
-  if (writing_) return;
-  writing_ = true;
+  if (own_writes_.active()) return;
+  const OwnWrites::Scope writing(own_writes_);
   setPinListText(kNameList, name_);
   setPinText(kNameText, name_);
-  writing_ = false;
 }
 
 void GuiModule::setPinListText(int pin, const char* text) {

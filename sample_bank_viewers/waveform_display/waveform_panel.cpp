@@ -38,38 +38,23 @@ GuiModule::~GuiModule() {
 
 // ---- pins ----
 
-void GuiModule::storePin(int pin, int value) {
-  switch (pin) {
-    // Stored as read, so that -1 turns the colour off.
-    case kBackgroundRed: background_.red = value; break;
-    case kBackgroundGreen: background_.green = value; break;
-    case kBackgroundBlue: background_.blue = value; break;
-    case kLoopRed: loop_.red = value; break;
-    case kLoopGreen: loop_.green = value; break;
-    case kLoopBlue: loop_.blue = value; break;
+const ColourGroup<GuiModule> GuiModule::kColourGroups[] = {
+    {kBackgroundRed, kBackgroundGreen, kBackgroundBlue, kBackgroundAlpha, &GuiModule::background_,
+     true},
+    {kLoopRed, kLoopGreen, kLoopBlue, kLoopAlpha, &GuiModule::loop_, true},
     // The waveform colour is never off.
-    case kWaveformRed: waveform_.red = value & 0xFF; break;
-    case kWaveformGreen: waveform_.green = value & 0xFF; break;
-    case kWaveformBlue: waveform_.blue = value & 0xFF; break;
-    case kBackgroundAlpha: background_.alpha = value & 0xFF; break;
-    case kWaveformAlpha: waveform_.alpha = value & 0xFF; break;
-    case kLoopAlpha: loop_.alpha = value & 0xFF; break;
-    case kShadingRed: shading_.red = value & 0xFF; break;
-    case kShadingGreen: shading_.green = value & 0xFF; break;
-    case kShadingBlue: shading_.blue = value & 0xFF; break;
-    case kShadingAlpha: shading_.alpha = value & 0xFF; break;
-    case kDisplayMode: display_mode_ = value; break;
-    case kWaveMode: wave_mode_ = value; break;
-    case kDisplayActive: display_active_ = value; break;
-    case kGuiFxMode: fx_mode_ = value; break;
-    case kShadingX: shading_x_ = value; break;
-    case kShadingY: shading_y_ = value; break;
-    default: return;
-  }
-  background_.recompute(true);
-  loop_.recompute(true);
-  waveform_.recompute(false);
-  shading_.recompute(false);
+    {kWaveformRed, kWaveformGreen, kWaveformBlue, kWaveformAlpha, &GuiModule::waveform_, false},
+    {kShadingRed, kShadingGreen, kShadingBlue, kShadingAlpha, &GuiModule::shading_, false},
+};
+
+const PanelValuePin<GuiModule> GuiModule::kValuePins[] = {
+    {kDisplayMode, &GuiModule::display_mode_}, {kWaveMode, &GuiModule::wave_mode_},
+    {kDisplayActive, &GuiModule::display_active_}, {kGuiFxMode, &GuiModule::fx_mode_},
+    {kShadingX, &GuiModule::shading_x_},         {kShadingY, &GuiModule::shading_y_},
+};
+
+void GuiModule::storePin(int pin, int value) {
+  if (!storeColourPin(kColourGroups, *this, pin, value)) storePanelPin(kValuePins, *this, pin, value);
 }
 
 void GuiModule::readColours() {

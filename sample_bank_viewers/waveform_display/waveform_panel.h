@@ -9,6 +9,7 @@
 #include "common/module_skeleton.h"
 #include "common/paint.h"
 #include "common/panel_area.h"
+#include "common/panel_pins.h"
 #include "common/pin_colour.h"
 #include "common/repaint.h"
 #include "platform/draw_types.h"
@@ -64,6 +65,9 @@ class GuiModule : public SEGUI_base {
   void peakOf(uint32_t from, uint32_t to, int16_t& lo, int16_t& hi) const;
   void buildLane(const Geometry& g, const Lane& lane);
   void paintLoop(paint::Painter& painter, const Geometry& g);
+
+  static const ColourGroup<GuiModule> kColourGroups[];
+  static const PanelValuePin<GuiModule> kValuePins[];
 
   GdiplusSession gdiplus_;
   RepaintCoalescer repaint_;

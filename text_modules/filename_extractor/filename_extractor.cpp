@@ -1,22 +1,18 @@
 #include "filename_extractor.h"
 
+#include "common/pin_table.h"
 #include "path_text.h"
 
 namespace filename_extractor {
 namespace {
 
-struct GuiPinSpec {
-  const char* name;
-  int datatype;
-  int direction;
-};
-
-constexpr GuiPinSpec kGuiPins[kGuiPinCount] = {
-    {"File", DT_STRING, DR_INPUT},     {"File", DT_STRING, DR_OUT},
-    {"Path", DT_STRING, DR_INPUT},     {"Name", DT_STRING, DR_INPUT},
-    {"Ext", DT_STRING, DR_INPUT},      {"Path", DT_STRING, DR_OUT},
-    {"Name", DT_STRING, DR_OUT},       {"Ext", DT_STRING, DR_OUT},
-    {"Extract Ext", DT_SWITCH, DR_SETTING},
+// The GUI pins, registered in this order at the first open.
+constexpr PinSpec<GuiModule> kGuiPins[kGuiPinCount] = {
+    {"File", DR_INPUT, DT_STRING},     {"File", DR_OUT, DT_STRING},
+    {"Path", DR_INPUT, DT_STRING},     {"Name", DR_INPUT, DT_STRING},
+    {"Ext", DR_INPUT, DT_STRING},      {"Path", DR_OUT, DT_STRING},
+    {"Name", DR_OUT, DT_STRING},       {"Ext", DR_OUT, DT_STRING},
+    {"Extract Ext", DR_SETTING, DT_SWITCH},
 };
 
 // The order the first open clears the text pins in.
@@ -48,9 +44,9 @@ std::string GuiModule::pinTextOr(int pin, int fallback) {
 }
 
 void GuiModule::guiOpen(bool flag) {
+  const OwnWrites::Scope writing(own_writes_);
   if (!flag) {
-    busy_ = true;
-    for (const auto& pin : kGuiPins) registerGuiPin(pin.datatype, pin.direction, pin.name);
+    for (const auto& pin : kGuiPins) registerGuiPin(pin.datatype, pin.direction, pin.label);
     for (const int pin : kClearOrder) guiPinAt(pin)->writeText("");
     guiPinAt(kExtractExt)->writeInt(1);
   }
@@ -60,7 +56,6 @@ void GuiModule::guiOpen(bool flag) {
   name_ = pinTextOr(kNameIn, kNameOut);
   ext_ = pinTextOr(kExtIn, kExtOut);
   mode_ = Mode::kNone;
-  busy_ = false;
 }
 
 void GuiModule::setExtract(bool on) {
@@ -80,8 +75,8 @@ void GuiModule::setExtract(bool on) {
 }
 
 void GuiModule::guiPinChanged(GuiPinHandle* pin) {
-  if (busy_) return;
-  busy_ = true;
+  if (own_writes_.active()) return;
+  const OwnWrites::Scope writing(own_writes_);
   const int p = pin->index;
   switch (p) {
     case kFileIn:
@@ -113,10 +108,7 @@ void GuiModule::guiPinChanged(GuiPinHandle* pin) {
     case kExtractExt: {
       const bool on = guiPinAt(kExtractExt)->readInt() != 0;
       // A report that leaves the setting as it was must not split the name again.
-      if (on == extract_) {
-        busy_ = false;
-        return;
-      }
+      if (on == extract_) return;
       setExtract(on);
       break;
     }
@@ -124,7 +116,6 @@ void GuiModule::guiPinChanged(GuiPinHandle* pin) {
       break;
   }
   refresh();
-  busy_ = false;
 }
 
 void GuiModule::refresh() {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/module_skeleton.h"
+#include "common/own_writes.h"
 
 namespace filename_extractor {
 
@@ -33,7 +34,7 @@ class GuiModule : public SEGUI_base {
   void setExtract(bool on);
   void refresh();
 
-  bool busy_ = false;  // drops the reports of our own writes
+  OwnWrites own_writes_;
   bool extract_ = false;
   Mode mode_ = Mode::kNone;
   std::string file_, path_, name_, ext_;

@@ -27,11 +27,10 @@ void Module::pinStatusChanged(SEPin*) {
 }
 
 void GuiModule::copyText() {
-  if (copying_) return;
-  copying_ = true;
+  if (own_writes_.active()) return;
+  const OwnWrites::Scope writing(own_writes_);
   const std::string text = guiPinAt(kTextIn)->readText();
   guiPinAt(kGuiTextOut)->writeText(text);
-  copying_ = false;
 }
 
 void GuiModule::guiOpen(bool flag) {

@@ -3,6 +3,7 @@
 // "Text Out", the audio side sends it to the second.
 
 #include "common/module_skeleton.h"
+#include "common/own_writes.h"
 #include "common/pin_table.h"
 
 namespace text_redirect {
@@ -30,7 +31,7 @@ class GuiModule : public SEGUI_base {
 
  private:
   void copyText();
-  bool copying_ = false;  // a host that reports our own write must not recurse
+  OwnWrites own_writes_;
 };
 
 }  // namespace text_redirect
