@@ -1,13 +1,16 @@
 // The pattern editor through the test host: first-use values and the
 // clamps at open and on pin changes, position messages, hover, drag and
 // double-click editing with a scripted clock, the popup menu's commands,
-// the recorded drawing of a small pattern, and an edit that plays.
+// the recorded drawing of a small pattern, several editors in one process,
+// and an edit that plays.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/headless.h"
+#include "test_folder.h"
 #include "testhost/host.h"
 #include "testhost/paint.h"
 
@@ -473,6 +476,29 @@ TEST_F(EditorMenu, DefaultsAndPatternCommandsWorkOnTheDisplayedPattern) {
   EXPECT_EQ(m.guiText(2), std::string(768, '\x01'));
 }
 
+TEST_F(EditorMenu, SaveAndLoadGoThroughTheDialogsAndTheMenuOpensAgain) {
+  TestFolder folder("pattern_editor_");
+  const std::string path = (folder.path() / "riff").string();
+  Instance& m = openEditor();
+  click(m, 2, 7);
+  // Saved without a '.': the dialog's name gets ".Apt"; the menu shows again.
+  platform::headless::scriptFileAnswer(path);
+  choose(m, {3000});
+  EXPECT_EQ(shown(), 2u);
+  EXPECT_EQ(std::filesystem::file_size(path + ".Apt"), 772u);
+  // Loaded into pattern 5, which the audio side then has as its text.
+  choose(m, {204});
+  platform::headless::scriptFileAnswer(path + ".Apt");
+  choose(m, {2000});
+  EXPECT_EQ(m.guiText(4), m.guiText(0));
+  EXPECT_EQ(cellOf(m.guiText(4), 2, 7), std::make_pair(76, 26));
+  // A cancelled dialog changes nothing.
+  choose(m, {199});
+  platform::headless::scriptCancel();
+  choose(m, {2000});
+  EXPECT_EQ(m.guiText(4), std::string(768, '\x01'));
+}
+
 TEST_F(EditorMenu, TheTitleAndTicksFollowTheSettings) {
   Instance& m = openEditor();
   choose(m, {202});
@@ -587,6 +613,21 @@ TEST_F(EditorPaint, BoxModeFillsWholeCellsAndTheHighlightedStepTakesTheHighlight
   const auto bar = fillsOf(paint(m));
   ASSERT_EQ(bar.size(), 5u);
   EXPECT_EQ(bar[3], (Fill{{32, 12, 33, 49}, {0x8000FF00u}}));  // column 1, between the cells
+}
+
+TEST_F(EditorPaint, NoteHighlightMarksThePlayedStepWhereverItsColumnIs) {
+  Instance& m = openEditor("scrolled", 128, 61);
+  m.setGuiInt(kDisplaySteps, 4);
+  m.setGuiInt(kDisplayRows, 1);
+  m.setGuiInt(kLeftmostStep, 8);
+  m.setGuiInt(kGridMode, 0);
+  m.setGuiText(0, patternText({{0, 10, 51, 36}, {1, 10, 51, 36}, {0, 2, 51, 36}}));
+  m.guiCommand(GC_DSP_MESSAGE, 0, positionMessage(0, 10 + 128));
+  const auto fills = fillsOf(paint(m));
+  // Step 2 is off screen; step 10 is screen column 2, both rows highlighted.
+  ASSERT_EQ(fills.size(), 4u);
+  EXPECT_EQ(fills[2], (Fill{{65, 12, 32, 24}, {0x8000FF00u, 0x8000FF00u}}));
+  EXPECT_EQ(fills[3], (Fill{{65, 36, 32, 24}, {0x8000FF00u, 0x8000FF00u}}));
 }
 
 TEST_F(EditorPaint, HoverTextNamesTheCellAndItsCodes) {
