@@ -110,9 +110,7 @@ class AllpassFilter {
               float* out, size_t size) {
     // Pitch and Res mostly hold still: the samples up to the first change
     // go through a loop that keeps the recursion in registers.
-    size_t same = 0;
-    while (same < size && pitch[same] == cached_pitch_ && res[same] == cached_res_) ++same;
-    Filter(in, out, same);
+    const size_t same = FilterWhileSteady(in, pitch, res, out, size);
     if (same < size) RenderChanging(tables, in, pitch, res, out, same, size);
   }
 
@@ -149,14 +147,22 @@ class AllpassFilter {
     q_ = q;
   }
 
-  void Filter(const float* in, float* out, size_t size) {
+  // Up to the first sample whose Pitch or Res differs; answers its index.
+  size_t FilterWhileSteady(const float* in, const float* pitch, const float* res, float* out,
+                           size_t size) {
     const Coefficients c = c_;
+    const float steady_pitch = cached_pitch_, steady_res = cached_res_;
     double x1 = x1_, x2 = x2_, y1 = y1_, y2 = y2_;
-    for (size_t n = 0; n < size; ++n) out[n] = Step(c, in[n], x1, x2, y1, y2);
+    size_t n = 0;
+    for (; n < size; ++n) {
+      if (pitch[n] != steady_pitch || res[n] != steady_res) break;
+      out[n] = Step(c, in[n], x1, x2, y1, y2);
+    }
     x1_ = x1;
     x2_ = x2;
     y1_ = y1;
     y2_ = y2;
+    return n;
   }
 
   // One sample of the Direct Form I recursion.
