@@ -103,9 +103,8 @@ inline void apply(Instance& m, const Setting& s) {
 // values, announces every input as a host does after open, and runs one
 // block so that every event has arrived; the outputs of all that are
 // cleared.
-inline Instance& openModule(Host& host, const Library& library,
-                            std::initializer_list<int> connected,
-                            std::initializer_list<Setting> settings = {},
+inline Instance& openModule(Host& host, const Library& library, const std::vector<int>& connected,
+                            const std::vector<Setting>& settings = {},
                             const std::string& name = {}) {
   Instance& m = host.add(library, name);
   m.queryPins();

@@ -131,15 +131,9 @@ TEST_F(MultiTrigger, TriggersThatCannotSoundPlayNothing) {
   };
   for (const Case& c : cases) {
     Host h;
-    Instance& m = h.add(library);
-    m.queryPins();
-    m.setConnected(kMidiOut, true);
-    m.open();
-    m.openGui();
-    apply(m, choice(kThrough, 0));
-    for (const Setting& s : c.settings) apply(m, s);
-    m.announceInputs();
-    h.run(64);
+    std::vector<Setting> settings = {choice(kThrough, 0)};
+    settings.insert(settings.end(), c.settings.begin(), c.settings.end());
+    Instance& m = openModule(h, library, {kMidiOut}, settings);
     m.setGuiFloat(guiPin(1), 1.0f);
     std::vector<Sent> sent = sentMidi(m);
     if (std::string(c.name) == "velocity 0" || std::string(c.name) == "velocity past 127") {

@@ -34,21 +34,22 @@ class NoteDelays : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(library.loaded()) << library.error(); }
 
-  Instance& open(std::initializer_list<Setting> settings) {
-    std::vector<Setting> all = {choice(kActive, 1), audio(kTempo, volts(120))};
-    all.insert(all.end(), settings.begin(), settings.end());
-    Instance& m = host.add(library);
+  // Active at 120 BPM, every output connected, with those settings.
+  Instance& openOn(Host& h, std::vector<Setting> settings) {
+    settings.insert(settings.begin(), {choice(kActive, 1), audio(kTempo, volts(120))});
+    Instance& m = h.add(library);
     m.queryPins();
     for (int pin : kAllOuts) m.setConnected(pin, true);
     // What the module sends on its own input comes back to it at its stamp.
-    EXPECT_TRUE(host.connect(m, kMidiIn, m, kMidiIn));
+    EXPECT_TRUE(h.connect(m, kMidiIn, m, kMidiIn));
     m.open();
-    for (const Setting& s : all) apply(m, s);
+    for (const Setting& s : settings) apply(m, s);
     m.announceInputs();
-    host.run(host.blockSize());
+    h.run(h.blockSize());
     m.clearOutputs();
     return m;
   }
+  Instance& open(std::vector<Setting> settings) { return openOn(host, std::move(settings)); }
 
   // Plays one message and runs until every stamp has passed.
   std::vector<Sent> play(Instance& m, int clock, int message, int samples = 200000) {
@@ -120,15 +121,7 @@ TEST_F(NoteDelays, TapsThatCannotSoundSendNothing) {
   };
   for (const Case& c : cases) {
     Host h;
-    Instance& m = h.add(library);
-    m.queryPins();
-    for (int pin : kAllOuts) m.setConnected(pin, true);
-    m.open();
-    apply(m, choice(kActive, 1));
-    apply(m, audio(kTempo, volts(120)));
-    for (const Setting& s : c.settings) apply(m, s);
-    m.announceInputs();
-    h.run(64);
+    Instance& m = openOn(h, c.settings);
     m.sendMidi(kMidiIn, 64, c.in);
     h.run(64);
     EXPECT_TRUE(sentMidi(m).empty()) << c.name << ": " << sentMidi(m).size();

@@ -27,17 +27,22 @@ class Separator : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(library.loaded()) << library.error(); }
 
-  Instance& open(std::vector<Setting> settings, std::vector<int> connected = allOutputs()) {
-    Instance& m = host.add(library);
+  // Active, with those settings and outputs connected.
+  Instance& openOn(Host& h, std::vector<Setting> settings,
+                   std::vector<int> connected = allOutputs()) {
+    settings.insert(settings.begin(), choice(kActive, 1));
+    Instance& m = h.add(library);
     m.queryPins();
     for (int pin : connected) m.setConnected(pin, true);
     m.open();
-    apply(m, choice(kActive, 1));
     for (const Setting& s : settings) apply(m, s);
     m.announceInputs();
-    host.run(host.blockSize());
+    h.run(h.blockSize());
     m.clearOutputs();
     return m;
+  }
+  Instance& open(std::vector<Setting> settings, std::vector<int> connected = allOutputs()) {
+    return openOn(host, std::move(settings), std::move(connected));
   }
 
   // Each message at its own clock, 10 samples apart, from the next block on.
@@ -120,15 +125,7 @@ TEST_F(Separator, NotesGoToOutputsByMode) {
   };
   for (const Case& c : cases) {
     Host h;
-    Instance& m = h.add(library);
-    m.queryPins();
-    for (int pin : allOutputs()) m.setConnected(pin, true);
-    m.open();
-    apply(m, choice(kActive, 1));
-    apply(m, choice(kNoteMode, c.mode));
-    m.announceInputs();
-    h.run(64);
-    m.clearOutputs();
+    Instance& m = openOn(h, {choice(kNoteMode, c.mode)});
     const int t = h.clock();
     for (size_t i = 0; i < c.in.size(); ++i)
       m.sendMidi(kMidiIn, t + 10 * static_cast<int>(i), c.in[i]);
@@ -160,16 +157,7 @@ TEST_F(Separator, UnisonSendsEveryNoteToItsOutputsEachADelayLater) {
                                                            {note(3), t + 98, off(60)}}));
   // 1.0 (10 ms) is 441 samples; a repeated note-on is sent again.
   Host h;
-  Instance& n = h.add(library);
-  n.queryPins();
-  for (int pin : allOutputs()) n.setConnected(pin, true);
-  n.open();
-  apply(n, choice(kActive, 1));
-  apply(n, choice(kNoteMode, kUnison2));
-  apply(n, audio(kDelay, 1.0f));
-  n.announceInputs();
-  h.run(64);
-  n.clearOutputs();
+  Instance& n = openOn(h, {choice(kNoteMode, kUnison2), audio(kDelay, 1.0f)});
   n.sendMidi(kMidiIn, 64, on(60));
   n.sendMidi(kMidiIn, 70, on(60));
   h.run(64);
@@ -202,16 +190,7 @@ TEST_F(Separator, ANegativeOrNaNUnisonDelayCountsAs0) {
   for (float d :
        {-1.0f, std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::infinity()}) {
     Host h;
-    Instance& m = h.add(library);
-    m.queryPins();
-    for (int pin : allOutputs()) m.setConnected(pin, true);
-    m.open();
-    apply(m, choice(kActive, 1));
-    apply(m, choice(kNoteMode, kUnison3));
-    apply(m, audio(kDelay, d));
-    m.announceInputs();
-    h.run(64);
-    m.clearOutputs();
+    Instance& m = openOn(h, {choice(kNoteMode, kUnison3), audio(kDelay, d)});
     m.sendMidi(kMidiIn, 64, on(60));
     h.run(64);
     for (const Sent& s : sentMidi(m)) EXPECT_EQ(s.clock, 64) << d;
