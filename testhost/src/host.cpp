@@ -142,6 +142,10 @@ void Host::deliverMessages() {
 // ---- wiring ----
 
 bool Host::connect(Instance& from, int out_pin, Instance& to, int in_pin) {
+  // A host wires a patch before it opens the modules, so that they find
+  // their connections at open: the pins are known from the descriptions.
+  from.queryPins();
+  to.queryPins();
   DspPin* out = from.pin(out_pin);
   DspPin* in = to.pin(in_pin);
   if (!out || !in || out->datatype != in->datatype || out->datatype < 0) return false;
