@@ -400,6 +400,26 @@ TEST_F(Split, OnlyThePrimaryChannelAndConnectedOutputsMoveTheSignals) {
   EXPECT_EQ((*m.audioBuffer(kCc2Out))[0], 1.0f);
 }
 
+TEST_F(Split, InstancesOpenedAtOtherRatesKeepTheirOwnSamplesPerMillisecond) {
+  // One process, two rates: the later open must not change how the earlier
+  // instance turns a tracking time into samples.
+  host.setSampleRate(44100.0f);
+  Instance& a = openModule(host, library, {kCc1Out}, {choice(kActive, 1), choice(kCc1, 1)}, "a");
+  host.setSampleRate(48000.0f);
+  Instance& b = openModule(host, library, {kCc1Out}, {choice(kActive, 1), choice(kCc1, 1)}, "b");
+  a.setFloat(kCc1Tracking, 16.0f);  // recomputed after b has opened
+  b.setFloat(kCc1Tracking, 16.0f);
+  host.run(64);
+  a.clearOutputs();
+  b.clearOutputs();
+  const int t = host.clock();
+  a.sendMidi(kMidiIn, t, msg(0xB0, 1, 127));
+  b.sendMidi(kMidiIn, t, msg(0xB0, 1, 127));
+  host.run(1024);
+  EXPECT_EQ(statusesOn(a, kCc1Out).back(), (StatusSent{kCc1Out, t + 705, PS_ONE_CHANGE}));
+  EXPECT_EQ(statusesOn(b, kCc1Out).back(), (StatusSent{kCc1Out, t + 767, PS_ONE_CHANGE}));
+}
+
 TEST_F(Split, InstancesKeepTheirOwnRampsAndCloseInEitherOrder) {
   Instance& a = openModule(host, library, {kCc1Out}, {choice(kActive, 1), choice(kCc1, 1)}, "a");
   Instance& b = openModule(host, library, {kCc1Out},
