@@ -31,7 +31,9 @@ enum PlayMode { kUp = 0, kUpDown = 1 };
 float g_gate_factor = kDefaultSampleRate * 0.06f;
 
 constexpr bool isSlot(int32_t entry) { return entry >= 0 && entry < kSlotCount; }
-constexpr bool isPassedNote(int32_t entry) { return entry >= 0x80; }
+// A note-on message is never -1 nor a slot number, whatever bits a wire
+// sets above its three bytes (the top one makes it negative).
+constexpr bool isPassedNote(int32_t entry) { return entry != kNone && !isSlot(entry); }
 
 class Module : public SEModule_base {
  public:
@@ -102,7 +104,7 @@ class Module : public SEModule_base {
   int32_t slots_[kSlotCount];       // note held in each slot, -1 empty
   // Per incoming note: the slot holding it, or, for a note passed on (Active
   // OFF or Pass), its whole note-on message; -1 none. The two never overlap:
-  // a note-on message is 0x80 or more.
+  // a note-on message's status byte is 0x90 or more.
   int32_t key_map_[kNoteCount];
   PatternSet patterns_;
 };

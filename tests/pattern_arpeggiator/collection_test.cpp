@@ -232,5 +232,41 @@ TEST_F(Collection, ANotePassedWhileItsSlotPlaysKeepsItsNoteOffThroughModeChanges
   EXPECT_EQ(out[0].note, A);
 }
 
+// A wire may set bits above a message's three bytes; the top one makes the
+// packed message negative. Passed on, such a note is remembered like any
+// other: it never reads as a slot, and its note-off still goes out.
+TEST_F(Collection, ANotePassedWithStrayHighBitsEndsAndNamesNoSlot) {
+  const int stray_on = int(0x80000000u | unsigned(packMidi(0x90, A, 90)));
+  const struct {
+    const char* what;
+    Mode mode;
+    int passing_pin, passing_value, collecting_value;
+    bool note_off_on_switch;  // sent at the switch, not at the release
+  } cases[] = {
+      {"passed in Pass, released in Fill", kPass, arp::kNewNoteMode, kPass, kFill, false},
+      {"passed while Active is OFF, ended by Active ON", kFill, arp::kActive, 0, 1, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Instance& m = openSlots(3, c.mode);
+    setNow(m, c.passing_pin, c.passing_value);
+    m.sendMidi(arp::kMidiIn, host.clock(), stray_on);
+    host.run(host.blockSize());
+    ASSERT_EQ(m.midiOutputs().size(), 1u);
+    EXPECT_EQ(m.midiOutputs()[0].message, stray_on);
+    m.clearOutputs();
+    setNow(m, c.passing_pin, c.collecting_value);
+    if (!c.note_off_on_switch) release(m, A);
+    const std::vector<Note> out = sent(m);
+    ASSERT_EQ(out.size(), 1u) << "no note left hanging";
+    EXPECT_EQ(out[0].status, 0x80);
+    EXPECT_EQ(out[0].note, A);
+    press(m, B);
+    EXPECT_EQ(slots(m, 4), (std::vector<int>{B, -1, -1, -1}));
+    for (const std::string& f : m.faults()) ADD_FAILURE() << f;
+    host.close(m);
+  }
+}
+
 }  // namespace
 }  // namespace arp_test
