@@ -4,6 +4,7 @@
 // note-off stamped a gate length later, the gate measured in beats of the
 // tempo input. An octave offset sweeps over a range at every step 0.
 
+#include <cmath>
 #include <cstdint>
 
 #include "arp_panel.h"
@@ -228,15 +229,18 @@ float samplesPerPercent(float tempo, float gate_adjust) {
   return static_cast<float>(static_cast<double>(gate_adjust) * q * static_cast<double>(0.1f));
 }
 
-// The note-off's distance from its note-on: trunc(G × f) samples, never
+// The note-off's distance from its note-on at clock: trunc(clock + G × f)
+// in double, less the clock. The sum is rounded before the truncation, so a
+// gate just short of a whole sample can end on it far along the clock. Never
 // negative or NaN (a negative gate adjust), and at most 2^31 - 1 so that it
 // stays after the note-on on the unsigned sample clock.
-uint32_t gateSamples(int32_t gate_percent, float samples_per_percent) {
+uint32_t gateSamples(uint32_t clock, int32_t gate_percent, float samples_per_percent) {
   constexpr double kLongestGate = 2147483647.0;
   const double g = static_cast<double>(gate_percent) * samples_per_percent;
   if (!(g > 0.0)) return 0;
   if (g >= kLongestGate) return static_cast<uint32_t>(kLongestGate);
-  return static_cast<uint32_t>(g);
+  const double start = static_cast<double>(clock);
+  return static_cast<uint32_t>(std::trunc(start + g) - start);
 }
 
 // ---- audio side ----
@@ -501,8 +505,8 @@ void Module::playPendingStep() {
     const int note_on = midi::pack(midi::kNoteOn | channel(), note, velocityOf(cell.velocity_code));
     midi_out_->sendMidi(clock, note_on);
     // The clock counts on as an unsigned 32-bit number.
-    const uint32_t off_clock =
-        static_cast<uint32_t>(clock) + gateSamples(gatePercent(cell.gate_code), per_percent);
+    const uint32_t start = static_cast<uint32_t>(clock);
+    const uint32_t off_clock = start + gateSamples(start, gatePercent(cell.gate_code), per_percent);
     midi_out_->sendMidi(static_cast<int>(off_clock), midi::asNoteOff(note_on));
   }
 }

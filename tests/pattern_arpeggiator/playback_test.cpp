@@ -183,6 +183,33 @@ TEST_F(Playback, NoteOffsLieTheGateInBeatsAfterTheirNoteOns) {
   }
 }
 
+// Far along the clock, clock + G × f rounds in double before it is
+// truncated: a gate a hair short of whole samples ends on the whole sample.
+// At 44100 Hz and tempo 1890.0 V, f = 1.4f (1.39999997615814208984375), and
+// 5 % gives 6.99999988...; from 2^30 the sum rounds to 2^30 + 7.
+TEST_F(Playback, TheNoteOffClockIsTheSumTruncatedNotTheGateTruncatedThenAdded) {
+  Instance& m = openArp();
+  setPattern(m, 0, {{0, 4, kVelocityFull, 5}, {1, 4, kVelocityFull, 1}});
+  press(m, kNote);
+  press(m, kNote + 1);
+  m.setAudio(arp::kTempo, 1890.0f);
+  const struct {
+    int clock, samples_5, samples_1;
+  } cases[] = {
+      {1000, 6, 1},          // near the start the sum is exact
+      {1 << 30, 7, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.clock);
+    host.setClock(c.clock);
+    const int at = step(m, 4);
+    const std::vector<Note> out = sent(m);
+    ASSERT_EQ(out.size(), 4u);
+    EXPECT_EQ(out[1], (Note{at + c.samples_5, 0x80, kNote, 127}));
+    EXPECT_EQ(out[3], (Note{at + c.samples_1, 0x80, kNote + 1, 127}));
+  }
+}
+
 TEST_F(Playback, ATempoOrGateAdjustWithoutAMeaningfulGateEndsTheNoteAtOnce) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const float inf = std::numeric_limits<float>::infinity();
