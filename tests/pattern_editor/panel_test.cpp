@@ -5,6 +5,7 @@
 // and an edit that plays.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -664,6 +665,23 @@ TEST_F(EditorPaint, ALongGateReachesAcrossTheWholePanel) {
   const auto fills = fillsOf(paint(m));
   ASSERT_EQ(fills.size(), 3u);
   EXPECT_EQ(fills[2].rect[2], 320.0);  // 1600 % of a 20-pixel column
+}
+
+TEST_F(EditorPaint, ExtremePinValuesAndPointsDrawAndEditWithinRange) {
+  Instance& m = smallPattern();
+  for (int pin : {kShadingX, kShadingY, kNoteRed, kNoteGreen, kGridMode}) m.setGuiInt(pin, INT32_MAX);
+  paint(m);
+  for (int pin : {kShadingX, kShadingY, kNoteRed, kNoteBlue}) m.setGuiInt(pin, INT32_MIN);
+  paint(m);
+  // A drag to the ends of the coordinate range holds the codes at their limits.
+  m.mouseMove(10, 20);
+  m.mouseDown(10, 20);
+  m.mouseMove(INT32_MAX, INT32_MIN);
+  EXPECT_EQ(cellOf(m.guiText(0), 0, 0), std::make_pair(101, 112));
+  m.mouseMove(INT32_MIN, INT32_MAX);
+  EXPECT_EQ(cellOf(m.guiText(0), 0, 0), std::make_pair(2, 1));
+  paint(m);
+  EXPECT_TRUE(m.faults().empty());
 }
 
 TEST_F(EditorPaint, TheDraggedCellIsDrawnLastTowardsOpaqueShading) {
