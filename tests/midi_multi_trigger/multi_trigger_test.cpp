@@ -61,6 +61,9 @@ TEST_F(MultiTrigger, AMatchingNoteLightsItsTriggerUntilItsNoteOff) {
   play(m, msg(0x90, 60, 100));
   play(m, msg(0x90, 60, 0));  // velocity 0 is a note-off
   EXPECT_EQ(lit(m), only(0));
+  play(m, msg(0x90, 60, 100));
+  play(m, msg(0x90, 60, 0x80));  // seven bits of velocity: 0 again
+  EXPECT_EQ(lit(m), only(0));
   play(m, msg(0x91, 60, 100));  // another channel
   play(m, msg(0xA0, 60, 100));  // not a note
   EXPECT_EQ(lit(m), only(0));

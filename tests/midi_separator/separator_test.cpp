@@ -302,6 +302,15 @@ TEST_F(Separator, AChangeOfModeOrChannelWhileActiveEndsTheNotesOfThePreviousChan
   EXPECT_EQ(outputsOf(m, {msg(0x94, 61, 100)}), (std::vector<int>{1}));
 }
 
+TEST_F(Separator, AVelocityByteOf0x80IsANoteOff) {
+  Instance& m = open({});
+  const int t = host.clock();
+  EXPECT_EQ(
+      play(m, {on(60), msg(0x90, 60, 0x80), on(62)}),
+      (std::vector<Sent>{
+          {note(1), t, on(60)}, {note(1), t + 10, msg(0x90, 60, 0)}, {note(1), t + 20, on(62)}}));
+}
+
 TEST_F(Separator, NoteVelocitiesFollowTheContourOnEveryOutput) {
   Instance& m = open({choice(kContour, 1), choice(kNoteMode, kUnison3)});
   for (const Sent& s : play(m, {on(60, 100), msg(0x90, 60, 0)})) {
