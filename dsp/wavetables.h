@@ -187,11 +187,12 @@ inline float octaveToHz(const PitchTables& t, float v) {
 constexpr uint32_t kDriftSeed = 623226;
 
 // One sequence of values in [-0.015, 0.015): a 32-bit congruential step read
-// as signed and scaled.
+// as signed and scaled. The product is taken in double and rounded once: a
+// state made a float first would lose its low bits before the scaling.
 inline float driftRandom(uint32_t& state) {
   constexpr float kScale = static_cast<float>(0.015 / 2147483648.0);
   state = state * 196314165u + 907633515u;
-  return static_cast<float>(static_cast<int32_t>(state)) * kScale;
+  return static_cast<float>(static_cast<int32_t>(state) * static_cast<double>(kScale));
 }
 
 }  // namespace dsp

@@ -201,6 +201,18 @@ TEST(DriftRandom, OneSequenceFromTheSeed) {
   uint32_t state = kDriftSeed;
   EXPECT_NEAR(driftRandom(state), -0.0121114f, 1e-7);
   EXPECT_NEAR(driftRandom(state), 0.000358832f, 1e-9);
+  // The state times the scale rounded once to float: draws 14, 20 and 29
+  // come out one bit away when the state is made a float first.
+  struct Draw {
+    int number;
+    float value;
+  } draws[] = {{14, -0x1.c82a7cp-10f}, {20, -0x1.b64c72p-7f}, {29, 0x1.848f74p-9f}};
+  int drawn = 2;
+  for (const Draw& d : draws) {
+    float v = 0.0f;
+    while (drawn < d.number) v = driftRandom(state), ++drawn;
+    EXPECT_EQ(v, d.value) << "draw " << d.number;
+  }
   for (int i = 0; i < 100000; ++i) {
     const float v = driftRandom(state);
     ASSERT_GE(v, -0.015f);
