@@ -349,7 +349,9 @@ void Module::moduleOpen() {
   blockSize_ = currentBlockSize();
   const float rate = usableRate(currentSampleRate());
   t.librarySampleRate = rate;
-  driftNextClock_ = 0;
+  // Due at once: the clock is compared as a signed distance, so 0 would lie
+  // in the future for the half of the clock's range past 2^31.
+  driftNextClock_ = static_cast<uint32_t>(SampleClock());
   driftTarget_ = driftFactor_ = 1.0f;
   driftStep_ = 0.0f;
   driftInterval_ = samplesOf(rate, {1, 2});

@@ -456,6 +456,25 @@ TEST_F(Oscillator, DriftKeepsGoingAcrossTheClockWrap) {
   EXPECT_LT(highest / lowest, 1.07);   // within +-3 % of the pitch
 }
 
+TEST_F(Oscillator, DriftStartsAtOnceWhenOpenedPastHalfTheClock) {
+  // A host that has run for more than 2^31 samples before this instance
+  // opens, and never reports Drift Rate: the first target is still due at
+  // the first block, not 2^31 samples later.
+  host.setClock(-1000000);
+  Instance& m = host.addOpen(library, "late");
+  m.setInt(kUnison, 1);
+  m.setInt(kActive, 1);
+  audio(m, kDriftDepth, 2.0f, PS_STREAMING);
+  double lowest = 1e9, highest = 0;
+  for (int window = 0; window < 8; ++window) {
+    const double hz = zeroCrossingHz(record(m, kOut1, 22050), kRate);
+    lowest = std::fmin(lowest, hz);
+    highest = std::fmax(highest, hz);
+  }
+  EXPECT_GT(highest / lowest, 1.001);
+  EXPECT_LT(highest / lowest, 1.07);
+}
+
 // A patch that exercises every table kind, pulse widths, drift, detune,
 // stretch and High sync, hashed to the bit: the .so and the .dll must give
 // the same value.
