@@ -199,16 +199,19 @@ bool parseSmf(const uint8_t* data, size_t size, SmfContent& out, std::string* er
   };
   if (size < 14 || std::string(data, data + 4) != "MThd" || be32(4) < 6)
     return fail(error, "no MThd header");
+  // Lengths are compared with what is left, never added first: a huge
+  // length would wrap the offset back into the file.
+  if (be32(4) > size - 8) return fail(error, "the header runs past the file");
   out.format = data[8] << 8 | data[9];
   const int declared = data[10] << 8 | data[11];
   out.ticks_per_quarter = data[12] << 8 | data[13];
   size_t at = 8 + be32(4);
   for (int t = 0; t < declared; ++t) {
-    if (at + 8 > size || std::string(data + at, data + at + 4) != "MTrk")
+    if (size - at < 8 || std::string(data + at, data + at + 4) != "MTrk")
       return fail(error, "a track is missing");
     const size_t length = be32(at + 4);
+    if (length > size - at - 8) return fail(error, "a track runs past the file");
     const size_t end = at + 8 + length;
-    if (end > size || end < at) return fail(error, "a track runs past the file");
     size_t p = at + 8;
     uint32_t tick = 0;
     int running = 0;

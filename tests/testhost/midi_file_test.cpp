@@ -132,6 +132,11 @@ TEST(StandardMidiFile, TheReaderTakesRunningStatusAndRefusesBrokenTracks) {
   too_long[21] = 40;
   Bytes no_status = running;
   no_status[23] = 0x3C;
+  // Lengths that would wrap an offset back into the file if added first.
+  Bytes huge_header = running;
+  huge_header[4] = huge_header[5] = huge_header[6] = huge_header[7] = 0xFF;
+  Bytes huge_track = running;
+  huge_track[18] = huge_track[19] = huge_track[20] = huge_track[21] = 0xFF;
   const struct {
     Bytes bytes;
     const char* error;
@@ -141,6 +146,8 @@ TEST(StandardMidiFile, TheReaderTakesRunningStatusAndRefusesBrokenTracks) {
       {cut, "an event cut short"},
       {too_long, "a track runs past the file"},
       {no_status, "data without a status byte"},
+      {huge_header, "the header runs past the file"},
+      {huge_track, "a track runs past the file"},
   };
   for (const auto& k : cases) {
     std::string error;
