@@ -26,6 +26,7 @@ const ModuleExpectation kModules[] = {
     {"midi_separator", "ZQ_Midi_Separator", "Midi_Separator_ZQ2010", 2240, false, 0, 0, true, 37},
     {"midi_multi_trigger", "ZQ_GUI_Midi_Multi_Trigger12", "GUI_Midi_Multi_Trigger_12_ZQ2010", 2240,
      false, 0, 0, true, 56},
+    {"midi_splitter", "ZQ_Midi_Splitter", "Midi_Split_ZQ2003a", 2240, false, 0, 0, true, 4},
 };
 
 }  // namespace

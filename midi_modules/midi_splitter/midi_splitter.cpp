@@ -1,0 +1,79 @@
+// Passes the messages of one MIDI channel and drops all others: notes to
+// "Midi Notes", every other channel message to "Midi Other". The module
+// sleeps for good and works only when a message arrives.
+
+#include <cstdint>
+
+#include "common/midi_choice_lists.h"
+#include "common/midi_note_routing.h"
+#include "common/module_skeleton.h"
+#include "common/pin_table.h"
+#include "host_interface/se_midi.h"
+
+namespace midi_splitter {
+namespace {
+
+enum Pin { kMidiIn, kChannel, kNotesOut, kOtherOut, kPinCount };
+
+class Module : public SEModule_base {
+ public:
+  using SEModule_base::SEModule_base;
+  void moduleOpen() override;
+  bool pinProperties(int index, SEPinProperties* p) override;
+  void midiInput(int time_stamp, int message, int16_t value2) override;
+
+  int16_t channel_ = 0;
+
+ private:
+  SEPin* notes_pin_ = nullptr;
+  SEPin* other_pin_ = nullptr;  // null when unconnected at open
+};
+
+constexpr PinSpec<Module> kPins[] = {
+    {"MIDI In", DR_INPUT, DT_MIDI_STREAM, nullptr, nullptr, 0, nullptr},
+    {"Channel (1-16)", DR_INPUT, DT_CHOICE, "0", midi_lists::kChannels.data(), 0,
+     bind<&Module::channel_>},
+    {"Midi Notes", DR_OUT, DT_MIDI_STREAM, nullptr, nullptr, 0, nullptr},
+    {"Midi Other", DR_OUT, DT_MIDI_STREAM, nullptr, nullptr, 0, nullptr},
+};
+static_assert(sizeof kPins / sizeof kPins[0] == kPinCount);
+
+bool Module::pinProperties(int index, SEPinProperties* p) {
+  return describePin(kPins, *this, index, p);
+}
+
+void Module::moduleOpen() {
+  SEModule_base::moduleOpen();
+  notes_pin_ = pinAt(kNotesOut);
+  SEPin* other = pinAt(kOtherOut);
+  other_pin_ = other->hasConnection() ? other : nullptr;
+  switchProcess(&processIdle);
+}
+
+void Module::midiInput(int time_stamp, int message, int16_t) {
+  // Only the low four bits are tested; a system message that passes goes
+  // nowhere below.
+  if (midi::channel(message) != channel_) return;
+  const int kind = message & 0xF0;
+  if (kind == midi::kNoteOff || kind == midi::kNoteOn)
+    notes_pin_->sendMidi(time_stamp, message);
+  else
+    midi_routing::routeNonNote(notes_pin_, other_pin_, time_stamp, message);
+}
+
+}  // namespace
+}  // namespace midi_splitter
+
+const LibraryDescription kLibrary = describeLibrary<midi_splitter::Module, PlainGuiModule>({
+    .title = "ZQ_Midi_Splitter",
+    .ident = "Midi_Split_ZQ2003a",
+    .about = "Midi Splitter\n"
+             "Ver:2.90\n"
+             "\n"
+             "Features:\n"
+             "Routes only specified Midi Channel data through\n"
+             "Separates Notes from Midi Stream to reduce midi traffic\n"
+             "\n"
+             "All_Notes_Off, All_Sounds_Off and Prog_Change midi commands goto both outputs",
+    .sdk_revision = 2240,
+});
