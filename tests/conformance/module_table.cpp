@@ -27,6 +27,8 @@ const ModuleExpectation kModules[] = {
     {"midi_multi_trigger", "ZQ_GUI_Midi_Multi_Trigger12", "GUI_Midi_Multi_Trigger_12_ZQ2010", 2240,
      false, 0, 0, true, 56},
     {"midi_splitter", "ZQ_Midi_Splitter", "Midi_Split_ZQ2003a", 2240, false, 0, 0, true, 4},
+    {"midi_note_gating", "ZQ_Midi_Note_Gating", "Midi_Note_Gating_ZQ2009", 2240, false, 0, 0, true,
+     5},
 };
 
 }  // namespace
