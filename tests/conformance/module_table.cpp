@@ -29,6 +29,8 @@ const ModuleExpectation kModules[] = {
     {"midi_splitter", "ZQ_Midi_Splitter", "Midi_Split_ZQ2003a", 2240, false, 0, 0, true, 4},
     {"midi_note_gating", "ZQ_Midi_Note_Gating", "Midi_Note_Gating_ZQ2009", 2240, false, 0, 0, true,
      5},
+    {"note_reset", "ZQ_Note_Stepvane_Reset", "Note_Stepvane_Reset_ZQ2010", 2240, false, 0, 0, true,
+     7},
 };
 
 }  // namespace
