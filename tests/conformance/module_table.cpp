@@ -31,6 +31,7 @@ const ModuleExpectation kModules[] = {
      5},
     {"note_reset", "ZQ_Note_Stepvane_Reset", "Note_Stepvane_Reset_ZQ2010", 2240, false, 0, 0, true,
      7},
+    {"host_position", "ZQ_Host_Position", "HOST_POS_INFO_ZQ2003a", 2240, false, 0, 0, true, 8},
 };
 
 }  // namespace
