@@ -32,6 +32,18 @@ bool describePin(const PinSpec<M> (&table)[N], M& module, int index, SEPinProper
   return true;
 }
 
+// N rows described by one entry, row i bound to element i of a member
+// array (the loader's 255 slot texts); false past the last row.
+template <class M, class T, size_t N>
+bool describeRepeatedPin(const PinSpec<M>& entry, T (M::*array)[N], M& module, int row,
+                         SEPinProperties* p) {
+  if (!p || row < 0 || static_cast<size_t>(row) >= N) return false;
+  const PinSpec<M> one[] = {entry};
+  describePin(one, module, 0, p);
+  p->bound_variable = &(module.*array)[row];
+  return true;
+}
+
 // The bound-member accessor for a table entry: bind<&Module::member>.
 template <auto Member>
 struct MemberOwner;

@@ -1,7 +1,8 @@
 #pragma once
-// The WAV reader's working record. Each deliverable that reads WAV files
-// keeps one, library-wide, so one load runs at a time and nothing is
-// allocated for it while loading but the sample buffer itself.
+// The WAV reader's working record, everything a load needs besides the
+// sample buffer. The sample bank loader makes one for each load (one load
+// runs at a time between its instances); the waveform display keeps one
+// library-wide, used on its GUI thread only.
 
 #include <cstdint>
 

@@ -99,12 +99,8 @@ Module::~Module() {
 }
 
 bool Module::pinProperties(int index, SEPinProperties* p) {
-  if (index >= 0 && index < kSlotCount) {
-    const PinSpec<Module> one[] = {kSlotPin};
-    if (!describePin(one, *this, 0, p)) return false;
-    p->bound_variable = &slot_text_[index];
-    return true;
-  }
+  if (index >= 0 && index < kSlotCount)
+    return describeRepeatedPin(kSlotPin, &Module::slot_text_, *this, index, p);
   return describePin(kPins, *this, index - kSlotCount, p);
 }
 

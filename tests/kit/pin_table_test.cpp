@@ -78,3 +78,29 @@ TEST(DescribePin, IndexOutsideTheTableAnswersFalseAndWritesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+struct RowsModule {
+  char* texts_[3] = {};
+};
+
+TEST(DescribeRepeatedPin, EveryRowIsTheEntryBoundToItsOwnElement) {
+  static constexpr PinSpec<RowsModule> kRow = {"Sm", DR_INPUT, DT_STRING, nullptr, nullptr,
+                                               IO_FILE_TEXT, nullptr};
+  RowsModule m;
+  for (int row = 0; row < 3; ++row) {
+    SEPinProperties p{};
+    ASSERT_TRUE(describeRepeatedPin(kRow, &RowsModule::texts_, m, row, &p)) << row;
+    EXPECT_EQ(p.bound_variable, &m.texts_[row]);
+    EXPECT_STREQ(p.label, "Sm");
+    EXPECT_EQ(p.datatype, DT_STRING);
+    EXPECT_EQ(p.flags, IO_FILE_TEXT);
+  }
+  SEPinProperties p{};
+  EXPECT_FALSE(describeRepeatedPin(kRow, &RowsModule::texts_, m, 3, &p));
+  EXPECT_FALSE(describeRepeatedPin(kRow, &RowsModule::texts_, m, -1, &p));
+  EXPECT_EQ(p.label, nullptr);
+}
+
+}  // namespace
