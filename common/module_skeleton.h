@@ -17,8 +17,14 @@
 //     sendText, pin->sendStatus/sendMidi/hasConnection), MIDI is read with
 //     host_interface/se_midi.h, the block's buffers come from
 //     dsp/block.h, library-wide state lives in common/library_state.h.
+//     Pins that repeat one entry over a member array: describeRepeatedPin.
 //  4. `class GuiModule : public SEGUI_base` when there is a GUI object;
-//     PlainGuiModule when it has nothing to do.
+//     PlainGuiModule when it has nothing to do. A panel stores its GUI pins
+//     through rows naming their member (common/panel_pins.h: colour groups
+//     into a PinColour, plain values), drops the reports of its own writes
+//     with OwnWrites (common/own_writes.h), asks for repaints through a
+//     RepaintCoalescer (common/repaint.h) and paints through a
+//     paint::Canvas, whose painter is GDI or GDI+ (common/paint.h).
 //  5. At the foot of the file, outside every namespace:
 //       const LibraryDescription kLibrary = describeLibrary<Module, GuiModule>({
 //           .title = "ZQ_...", .ident = "..._ZQ2003a", .about = "...\nVer:2.90",
