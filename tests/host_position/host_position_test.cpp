@@ -234,5 +234,21 @@ TEST_F(HostPosition, EachInstanceKeepsItsOwnRate) {
   EXPECT_FLOAT_EQ(at(a, kFraction, 1), static_cast<float>(step_a * 0.1));
 }
 
+TEST_F(HostPosition, AnInstanceRemovedInEitherOrderLeavesTheOtherRunning) {
+  for (CloseOrder order : {CloseOrder::AudioFirst, CloseOrder::GuiFirst}) {
+    record.quarter_notes = 5.5;
+    Instance& a = open();
+    Instance& b = open();
+    for (Instance* m : {&a, &b}) m->openGui();
+    host.run(host.blockSize());
+    host.close(a, order);
+    record.quarter_notes = 9.0;
+    host.run(host.blockSize());
+    EXPECT_FLOAT_EQ(at(b, kBeat), 1.0f);
+    EXPECT_FLOAT_EQ(at(b, kTime, 1), static_cast<float>(1.0 * (0.1 / host.sampleRate())));
+    host.close(b, order == CloseOrder::AudioFirst ? CloseOrder::GuiFirst : CloseOrder::AudioFirst);
+  }
+}
+
 }  // namespace
 }  // namespace host_position_test
