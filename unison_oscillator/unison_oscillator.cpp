@@ -192,6 +192,7 @@ class Module : public SEModule_base {
   void chooseProcess();
   bool silentOrHeld() const { return holdValue_ != 0 || active_ == 0; }
   void resetPhases(double phase);
+  void countDownToSleep(int count);
   float advanceDrift(int start);
   int harmonicLimitNow(float pitch, int start) const;
   void renderVoice(int n, double increment, int limit, int start, int count);
@@ -646,16 +647,21 @@ void Module::sync(int start, int count) {
   if (count > seg) syncRenderer_(static_cast<SEModule_base*>(this), start + seg, count - seg);
 }
 
-void Module::processZeros(int start, int count) {
-  countdown_ -= count;
+// The countdown stops at zero: a host that keeps calling would otherwise
+// run it past the int's range after 2^31 samples, and it would stop asking.
+void Module::countDownToSleep(int count) {
+  if (countdown_ > 0) countdown_ -= count;
   if (countdown_ <= 0) sleep();
+}
+
+void Module::processZeros(int start, int count) {
+  countDownToSleep(count);
   if (float* out = voiceOut_[0])
     for (int j = 0; j < count; ++j) out[start + j] = 0.0f;
 }
 
 void Module::processHold(int start, int count) {
-  countdown_ -= count;
-  if (countdown_ <= 0) sleep();
+  countDownToSleep(count);
   for (float* buffer : voiceOut_) {
     if (!buffer) continue;
     // At the block's start the value is the one the previous block ended on.

@@ -60,6 +60,33 @@ TEST_F(Oscillator, ANewInstanceIsSilentConstantAndSleeps) {
   EXPECT_TRUE(m.asleep());
 }
 
+TEST_F(Oscillator, AModuleKeptRunningWhileSilentAsksForSleepOnEveryCallForHours) {
+  // A host may keep calling a module that asked for sleep (an input that
+  // streams keeps it awake). After 2^31 samples, 13.5 hours at 44.1 kHz,
+  // silent and held modules still ask on every call. The outputs have no
+  // buffers, so calls of 2^30 samples stand in for hours of blocks.
+  for (int hold : {0, 1}) {
+    SCOPED_TRACE(hold ? "held" : "silent");
+    Instance& m = host.addOpen(library, hold ? "held" : "silent");
+    int requests = 0;
+    m.setHandler(Side::Audio, HR_SLEEP, [&requests](Instance&, const Request&) {
+      ++requests;
+      return std::optional<int>(0);  // heard, and the calls go on
+    });
+    m.setInt(kHold, hold);    // ON: held
+    m.setInt(kActive, hold);  // OFF: zeros
+    host.run(host.blockSize());
+    for (int v = 0; v < kVoices; ++v)
+      *static_cast<float**>(m.descriptions()[kOut1 + v].bound_variable) = nullptr;
+    ModuleRecord* r = m.audioRecord();
+    for (int call = 0; call < 4; ++call) r->process_entry(r->object_ptr, 0, 1 << 30);
+    requests = 0;
+    for (int call = 0; call < 4; ++call) r->process_entry(r->object_ptr, 0, host.blockSize());
+    EXPECT_EQ(requests, 4);
+    host.close(m);
+  }
+}
+
 TEST_F(Oscillator, SwitchingActiveOnStreamsTheVoicesInUse) {
   Instance& m = host.addOpen(library, "osc");
   m.setInt(kUnison, 3);
