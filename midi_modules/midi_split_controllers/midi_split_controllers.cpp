@@ -187,6 +187,16 @@ int32_t trackingSamples(float tracking_ms, float samples_per_ms) {
   return static_cast<int32_t>(std::floor(samples + 0.5));
 }
 
+// The hold-off in samples, 150 × samples per millisecond formed in double
+// (6614 at 44.1 kHz); a rate that is no rate gives none, a huge one the
+// longest ramp, so the conversion to an integer is always defined.
+int32_t holdOffSamples(float samples_per_ms) {
+  const double samples = kHoldOffMs * static_cast<double>(samples_per_ms);
+  if (!std::isfinite(samples) || !(samples > 0.0)) return 0;
+  if (samples >= kMaxTrackingSamples) return static_cast<int32_t>(kMaxTrackingSamples);
+  return static_cast<int32_t>(samples);
+}
+
 bool isNote(int message) {
   const int kind = midi::kind(message);
   return kind == midi::kNoteOn || kind == midi::kNoteOff;
@@ -206,7 +216,7 @@ void Module::moduleOpen() {
   // The rate × 0.001 in double, held as a float: 44.0999985 at 44.1 kHz.
   samples_per_ms_ = static_cast<float>(currentSampleRate() * kSecondsPerMs);
   // In double: 150 × 44.0999985 is 6614.9998, which a float product rounds up to 6615.
-  hold_off_samples_ = static_cast<int32_t>(kHoldOffMs * static_cast<double>(samples_per_ms_));
+  hold_off_samples_ = holdOffSamples(samples_per_ms_);
   block_size_ = currentBlockSize();
   for (int s = 0; s < kSignalCount; ++s) {
     ControllerRamp& ramp = ramps_[s];

@@ -342,6 +342,32 @@ TEST_F(Split, AfterTheLastChangeTheOutputHoldsABlockThenWaits150msAndSleeps) {
   }
 }
 
+// A host that gives no sensible rate: no hold-off at all, so the output
+// still ends on status 1 and the module sleeps after the held block.
+TEST_F(Split, ARateThatIsNoRateHoldsOffNotAtAllAndSleeps) {
+  for (float rate : {std::numeric_limits<float>::quiet_NaN(),
+                     std::numeric_limits<float>::infinity(), 0.0f, -44100.0f}) {
+    Host h;
+    h.setSampleRate(rate);
+    h.setBlockSize(64);
+    h.setRecording(true);
+    Instance& m = openModule(h, library, {kCc1Out},
+                             {choice(kActive, 1), choice(kCc1, 1), choice(kReduce, 1),
+                              number(kCc1Tracking, 0)});
+    m.setRecording(true);
+    const int t = h.clock();
+    m.sendMidi(kMidiIn, t, msg(0xB0, 1, 64));
+    h.run(64 * 4);
+    ASSERT_FALSE(m.sleepClocks().empty()) << rate;
+    EXPECT_GT(m.sleepClocks().back(), t) << rate;
+    EXPECT_LE(m.sleepClocks().back(), t + 64 * 3) << rate;
+    const std::vector<StatusSent> s = statusesOn(m, kCc1Out);
+    ASSERT_FALSE(s.empty()) << rate;
+    EXPECT_EQ(s.back().status, PS_ONE_CHANGE) << rate;
+    EXPECT_EQ((*m.audioBuffer(kCc1Out))[0], 64.0f / 127.0f) << rate;
+  }
+}
+
 TEST_F(Split, ReduceMessagesKeepsStreamingUntilTheHoldOffHasPassed) {
   Instance& m =
       open({choice(kActive, 1), choice(kCc1, 1), choice(kReduce, 1), number(kCc1Tracking, 0)});
