@@ -273,8 +273,9 @@ void Module::midiInput(int time_stamp, int message, int16_t) {
       // Each controller is tested on its own; a number nobody connected
       // takes goes on to "Other Midi".
       bool taken = false;
+      const int number = midi::controller(message) & 0x7F;  // seven-bit data, as the notes
       for (int c = 0; c < kControllers; ++c) {
-        if (controller_numbers_[c] != midi::controller(message) || !controller_connected_[c])
+        if (controller_numbers_[c] != number || !controller_connected_[c])
           continue;
         controller_pins_[c]->sendMidi(time_stamp, message);
         taken = true;

@@ -252,6 +252,14 @@ TEST_F(Separator, ControllersBenderAftertouchAndTheRestFindTheirOutputs) {
                                {kOther, t + 124, msg(0xA0, 60, 10)}}));
 }
 
+// Seven-bit data, as for the velocities: a controller byte of 0x87 is 7.
+TEST_F(Separator, AControllerByteWithItsTopBitSetIsReadAsSevenBits) {
+  const int t = host.clock();
+  Instance& m = open({choice(number(1), 7)}, {note(1), kOther, controllerOut(1)});
+  EXPECT_EQ(play(m, {msg(0xB0, 0x87, 100)}),
+            (std::vector<Sent>{{controllerOut(1), t + 64, msg(0xB0, 0x87, 100)}}));
+}
+
 TEST_F(Separator, UnconnectedBenderAndAftertouchDropTheirMessages) {
   Instance& m = open({}, {note(1), kOther});
   EXPECT_TRUE(play(m, {msg(0xE0, 1, 2), msg(0xD0, 50, 0)}).empty());
