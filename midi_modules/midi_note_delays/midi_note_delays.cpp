@@ -43,9 +43,10 @@ constexpr int kNoLimit = -1;
 // Bits 24 to 31 of a note fed back to our own input; no message from the
 // host has them set.
 constexpr uint32_t kFeedbackMark = 0xFF000000u;
-// The furthest ahead an echo is stamped (about 6.7 hours at 44.1 kHz), so
-// the clock arithmetic never wraps past the current clock.
-constexpr float kMaxOffsetSamples = 1073741824.0f;
+// The longest time or gate (about 3.4 hours at 44.1 kHz): a note-off is
+// at most two of them past its event, a quarter of the clock's range, so
+// in clock order it never wraps round to read as past.
+constexpr float kMaxOffsetSamples = 536870912.0f;
 
 class Module : public SEModule_base {
  public:

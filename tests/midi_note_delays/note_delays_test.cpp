@@ -241,6 +241,25 @@ TEST_F(NoteDelays, ANegativeTimeStartsTheEchoAtOnceAndAHugeOneStaysAhead) {
   }
 }
 
+// A huge time and a huge gate together: the note-off still lies ahead of
+// the clock in clock order, never half the clock's range away, where it
+// would read as past.
+TEST_F(NoteDelays, AHugeTimeAndAHugeGateTogetherStayAheadOfTheClock) {
+  for (float v : {std::numeric_limits<float>::infinity(), 1e30f}) {
+    Host h;
+    Instance& m = openModule(h, library, {out(0)},
+                             {choice(kActive, 1), audio(kTempo, volts(120)),
+                              choice(transpose(0), 0), audio(time(0), v), audio(gate(0), v)});
+    m.sendMidi(kMidiIn, 64, msg(0x90, 60, 100));
+    h.run(64);
+    const std::vector<Sent> sent = sentMidi(m);
+    ASSERT_EQ(sent.size(), 2u) << v;
+    EXPECT_GT(sent[0].clock, 64) << v;
+    EXPECT_GE(sent[1].clock, sent[0].clock) << v;
+    expectNoFaults(m);
+  }
+}
+
 TEST_F(NoteDelays, StampsStayExactLongAfterTheClockPassed2To24) {
   // A float sum with the clock would round these to a multiple of 2 or more.
   host.setClock((1 << 25) + 13);
