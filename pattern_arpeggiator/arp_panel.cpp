@@ -212,7 +212,9 @@ void GuiModule::guiPinChanged(GuiPinHandle* pin) {
       }
       takeDisplaySteps(value);
       if (leftmost_step_ + value > kSteps) {
-        writePin(kLeftmostStep, kSteps - value);
+        // Held inside the pattern even before the report of the write arrives.
+        leftmost_step_ = kSteps - value;
+        writePin(kLeftmostStep, leftmost_step_);
         return;
       }
       break;

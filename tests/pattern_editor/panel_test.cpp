@@ -206,6 +206,32 @@ TEST_F(Editor, PinChangesAreClampedByWritingTheClampedValue) {
   EXPECT_TRUE(m.faults().empty());
 }
 
+#ifndef _WIN32  // the last pattern is chosen through the scripted menu
+// A host that keeps the panel's own writes to itself: widening the view
+// past the end still never paints or edits a step beyond the pattern.
+TEST_F(Editor, AWiderViewStaysInsideThePatternWhenTheHostDoesNotReportTheClamp) {
+  Instance& m = openEditor();
+  platform::headless::scriptMenuChoice(207);  // the last pattern, at the end of the panel's memory
+  m.mouseDown(10, 5);
+  m.mouseUp(10, 5);
+  m.setGuiInt(kDisplaySteps, 8);
+  m.setGuiInt(kLeftmostStep, 24);
+  m.setHandler(Side::Gui, GR_SET_PIN_VALUE, [](Instance&, const testhost::Request&) { return 0; });
+  m.setGuiInt(kDisplaySteps, 32);
+  m.clearHandlers();
+  std::string error;
+  testhost::paintPanel(m, "", &error);
+  int x, y;
+  pointAt(m, 11, 31, x, y);
+  m.mouseMove(x, y);
+  m.mouseDown(x, y);
+  m.mouseUp(x, y);
+  testhost::paintPanel(m, "", &error);
+  EXPECT_EQ(cellOf(m.guiText(7), 11, 31).first, 76);
+  EXPECT_TRUE(m.faults().empty());
+}
+#endif
+
 TEST_F(Editor, RepaintRequestsAreCoalescedUntilThePaint) {
   Instance& m = openEditor();
   std::string error;
