@@ -48,10 +48,12 @@ PinColour thumbColour() {
 }
 
 // A cell's fill: from its colour at the top left towards the shading colour,
-// mirrored every shading vector, so a cell reads as lit from one corner.
-void fillShaded(platform::GpGraphics g, int x, int y, int w, int h, platform::Point to,
+// mirrored every shading vector (dx, dy), so a cell reads as lit from one
+// corner. A huge shading percentage holds the vector's end at the int range.
+void fillShaded(platform::GpGraphics g, int x, int y, int w, int h, int dx, int dy,
                 uint32_t from_argb, uint32_t to_argb) {
   const platform::Point from{x, y};
+  const platform::Point to{clampToInt(int64_t{x} + dx), clampToInt(int64_t{y} + dy)};
   paint::Brush brush;
   platform::gdipCreateLineBrushI(&from, &to, from_argb, to_argb, platform::WrapModeTileFlipX,
                                  brush.out());
@@ -559,17 +561,17 @@ void GuiModule::drawGui(void* device_context, WindowInfo* wi) {
       if (display_mode_ == 1) {
         const uint32_t from = highlighted ? highlight_.argb : note_.argb;
         const uint32_t to = highlighted ? highlight_.argb : shading_.argb;
-        fillShaded(gr, x1, y1, x2 - x1, y2 - y1, {x1 + sx, y1 + sy}, from, to);
+        fillShaded(gr, x1, y1, x2 - x1, y2 - y1, sx, sy, from, to);
         if (outline) gdipDrawRectangleI(gr, grid_pen.get(), x1, y1, x2 - x1 - 1, y2 - y1 - 1);
       } else {
         const int bar_x = x1 + 1;
         const int gw = gateWidth(cell[1], 0.0);
         const int bar_end = bar_x + gw;
         if (highlighted) {
-          fillShaded(gr, bar_x, y1, gw, y2 - y1, {bar_x + gateShading(gw), y1 + sy},
+          fillShaded(gr, bar_x, y1, gw, y2 - y1, gateShading(gw), sy,
                      highlight_.argb, highlight_.argb);
         } else {
-          fillShaded(gr, bar_x, y1, gw, y2 - y1, {bar_x + gateShading(gw), y1 + sy},
+          fillShaded(gr, bar_x, y1, gw, y2 - y1, gateShading(gw), sy,
                      velocityColour(cell[0]), shading_.argb);
           gdipDrawLineI(gr, grid_pen.get(), bar_end - 1, y1, bar_end - 1, y2 - 1);
         }
@@ -604,7 +606,7 @@ void GuiModule::drawGui(void* device_context, WindowInfo* wi) {
     const int gw = gateWidth(cell[1], 1.0);
     const int y1 = toPixel(12 + 0.5 + drag_cell_.row * rh);
     const int y2 = toPixel(rh + 0.5 + y1);
-    fillShaded(gr, x1, y1, gw, y2 - y1, {x1 + gateShading(gw), y1 + sy}, velocityColour(cell[0]),
+    fillShaded(gr, x1, y1, gw, y2 - y1, gateShading(gw), sy, velocityColour(cell[0]),
                shading_.argb | 0xFF000000u);
   }
 }

@@ -693,6 +693,34 @@ TEST_F(EditorPaint, ALongGateReachesAcrossTheWholePanel) {
   EXPECT_EQ(fills[2].rect[2], 320.0);  // 1600 % of a 20-pixel column
 }
 
+// Tall rows, wide columns and long gates make the huge shading vectors:
+// every mode, the highlight and the dragged cell still paint.
+TEST_F(EditorPaint, HugeShadingOnLargeCellsPaints) {
+  Instance& m = openEditor("large", 320, 205);
+  m.setGuiInt(kDisplaySteps, 2);
+  m.setGuiInt(kDisplayRows, 0);
+  m.setGuiText(0, patternText({{0, 0, 101, 112}, {0, 1, 51, 80}}));
+  m.guiCommand(GC_DSP_MESSAGE, 0, positionMessage(0, 1 + 128));
+  for (int value : {INT32_MAX, INT32_MIN}) {
+    m.setGuiInt(kShadingX, value);
+    m.setGuiInt(kShadingY, value);
+    for (int mode : {280, 281}) {
+      platform::headless::scriptMenuChoice(mode);
+      m.mouseDown(10, 5);
+      m.mouseUp(10, 5);
+      for (int grid : {3, 4}) {
+        m.setGuiInt(kGridMode, grid);
+        paint(m);
+      }
+    }
+    m.mouseMove(10, 100);
+    m.mouseDown(10, 100);
+    paint(m);
+    m.mouseUp(10, 100);
+  }
+  EXPECT_TRUE(m.faults().empty());
+}
+
 TEST_F(EditorPaint, ExtremePinValuesAndPointsDrawAndEditWithinRange) {
   Instance& m = smallPattern();
   for (int pin : {kShadingX, kShadingY, kNoteRed, kNoteGreen, kGridMode}) m.setGuiInt(pin, INT32_MAX);
