@@ -116,11 +116,14 @@ class BiquadTables {
     return v;
   }
 
-  // The table position of a Pitch/Freq sample.
+  // The table position of a Pitch/Freq sample: from 0 up, or not a number.
   template <BiquadAxis A>
   static double Position(float pitch, double linear_factor) {
     if constexpr (A == BiquadAxis::kLinear) {
-      return std::fabs(static_cast<double>(pitch)) * linear_factor;
+      // The magnitude of the product, not of the pitch alone: the same for
+      // any rate, and a rate below zero (a factor below zero) cannot give
+      // a position below the first entry.
+      return std::fabs(static_cast<double>(pitch) * linear_factor);
     } else {
       // Below −10 V the position mirrors.
       return std::fabs(static_cast<double>(pitch) + 1.0) * kOctavePositionScale;

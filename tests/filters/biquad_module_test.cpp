@@ -600,4 +600,28 @@ TEST_F(BiquadModuleTest, OpensAndRunsAtARateThatIsNoRate) {
   }
 }
 
+TEST_F(BiquadModuleTest, ARateBelowZeroReadsOnlyTheTablesEntries) {
+  // Every linear entry below the top then holds the same values (at or
+  // past the limit), so frequencies below the top give those of 0.
+  Host h;
+  h.setSampleRate(-44100.0f);
+  h.setBlockSize(kBlock);
+  Instance& m = h.addOpen(library);
+  m.setInt(kFilterType, choiceValue(m, kFilterType, "LPF B"));
+  for (int mode : {1, 2}) {
+    m.setInt(kFrequencyMode, mode);
+    m.setAudio(kPitch, 0.0f);
+    m.announceInputs();
+    h.run(kBlock);
+    const Coefficients at_zero = at(m, 0);
+    for (float pitch : {0.5f, -0.5f, 2.0f}) {
+      m.setAudio(kPitch, pitch);
+      m.announceInputs();
+      h.run(kBlock);
+      for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(at(m, 0).v[i], at_zero.v[i]) << "mode " << mode << " pitch " << pitch;
+    }
+  }
+}
+
 }  // namespace

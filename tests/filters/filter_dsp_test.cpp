@@ -115,6 +115,17 @@ TEST_F(BiquadTablesTest, PositionsFollowTheFrequencyModesAndMirrorBelowMinusTenV
   EXPECT_NEAR(T::Position<BiquadAxis::kOctave>(2.0f, 0.0), 2048.0, 1e-4);
 }
 
+// A rate below zero gives factors below zero; the position stays one that
+// reads inside the tables (from 0 up, or not a number: the top entry).
+TEST_F(BiquadTablesTest, PositionsOfAnyFactorStayOnTheTables) {
+  const double factors[] = {BiquadRate::For(-44100.0f).khz_factor, BiquadRate::For(-44100.0f).hz_factor,
+                            -1.0, -0.0, static_cast<double>(-kInf)};
+  for (double factor : factors)
+    for (float pitch : {0.5f, -0.5f, 1e30f, -0.0f, kInf, -kInf, kNaN})
+      EXPECT_FALSE(BiquadTables::Position<BiquadAxis::kLinear>(pitch, factor) < 0.0)
+          << "factor " << factor << " pitch " << pitch;
+}
+
 // ---- biquad formulas by their responses ----
 
 Complex response(const Biquad& v, double w) {
