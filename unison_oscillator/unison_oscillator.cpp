@@ -13,6 +13,7 @@
 #include "common/module_skeleton.h"
 #include "common/pin_table.h"
 #include "common/repeated_pins.h"
+#include "common/sleep_countdown.h"
 #include "dsp/block.h"
 #include "dsp/unison_voices.h"
 #include "dsp/wavetables.h"
@@ -647,10 +648,10 @@ void Module::sync(int start, int count) {
   if (count > seg) syncRenderer_(static_cast<SEModule_base*>(this), start + seg, count - seg);
 }
 
-// The countdown stops at zero: a host that keeps calling would otherwise
-// run it past the int's range after 2^31 samples, and it would stop asking.
+// Once run out, the countdown stays run out however long the host keeps
+// calling, so the request is repeated on every call.
 void Module::countDownToSleep(int count) {
-  if (countdown_ > 0) countdown_ -= count;
+  countdown_ = countDown(countdown_, count);
   if (countdown_ <= 0) sleep();
 }
 

@@ -7,6 +7,7 @@
 
 #include "common/module_skeleton.h"
 #include "common/pin_table.h"
+#include "common/sleep_countdown.h"
 #include "dsp/allpass_filter.h"
 #include "dsp/block.h"
 
@@ -100,7 +101,7 @@ void Module::processZeros(int start, int count) {
   if (b.size() == 0 || !buffersBound()) return;
   float* out = b.out(output_);
   for (size_t k = 0; k < b.size(); ++k) out[k] = 0.0f;
-  zero_countdown_ -= count;
+  zero_countdown_ = countDown(zero_countdown_, count);
   if (zero_countdown_ > 0) return;
   pinAt(kOutput)->sendStatus(SampleClock(), PS_ONE_CHANGE);
   sleep();

@@ -6,6 +6,7 @@
 
 #include "common/module_skeleton.h"
 #include "common/pin_table.h"
+#include "common/sleep_countdown.h"
 #include "dsp/biquad_design.h"
 
 namespace biquad_coefficients {
@@ -299,7 +300,7 @@ void Module::sendFunctionStatus() { function_pin_->sendStatus(SampleClock(), PS_
 // ---- processing ----
 
 void Module::countDownToSleep(int count) {
-  sleep_countdown_ -= count;
+  sleep_countdown_ = countDown(sleep_countdown_, count);
   if (sleep_countdown_ <= 0) sleep();
 }
 

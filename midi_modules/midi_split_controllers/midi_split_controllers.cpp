@@ -10,6 +10,7 @@
 #include "common/module_skeleton.h"
 #include "common/pin_table.h"
 #include "common/repeated_pins.h"
+#include "common/sleep_countdown.h"
 #include "common/velocity_contour.h"
 #include "host_interface/se_midi.h"
 
@@ -450,7 +451,7 @@ void Module::processZeros(int start, int count) {
   for (float* out : outputs_)
     if (out)
       for (int i = 0; i < count; ++i) out[start + i] = 0.0f;
-  zeros_countdown_ -= count;
+  zeros_countdown_ = countDown(zeros_countdown_, count);
   if (zeros_countdown_ <= 0) {
     switchProcess(&processIdle);
     sleep();

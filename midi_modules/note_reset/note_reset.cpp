@@ -9,6 +9,7 @@
 #include "common/midi_choice_lists.h"
 #include "common/module_skeleton.h"
 #include "common/pin_table.h"
+#include "common/sleep_countdown.h"
 #include "dsp/block.h"
 #include "host_interface/se_midi.h"
 
@@ -216,13 +217,13 @@ void Module::processFollowing(int start, int count) {
     sleep();
     return;
   }
-  countdown_ -= count;
+  countdown_ = countDown(countdown_, count);
   if (countdown_ <= 0) sleep();
   fill(start, count, output_value_);
 }
 
 void Module::processZeros(int start, int count) {
-  countdown_ -= count;
+  countdown_ = countDown(countdown_, count);
   if (countdown_ <= 0) {
     switchProcess(&processIdle);
     sleep();
