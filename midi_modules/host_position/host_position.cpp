@@ -34,7 +34,10 @@ constexpr int32_t kDefaultBeats = 4;
 constexpr double kVoltScale = 0.1;  // 1 V per unit
 constexpr float kPlaying = 1.0f;
 constexpr double kUnset = -100.0;
-constexpr int64_t kUnsetIndex = -100;
+// No beat or bar yet: an index no position reaches (a beat is within
+// int32, a bar within a few times that), so the first one is always new,
+// even at beat or bar -100.
+constexpr int64_t kUnsetIndex = std::numeric_limits<int64_t>::min();
 constexpr double kSecondsPerMinute = 60.0;
 constexpr double kMaxSamplePosition = 9007199254740992.0;  // 2^53
 
