@@ -15,6 +15,7 @@
 #include "testhost/clock.h"
 #include "testhost/generators.h"
 #include "testhost/host.h"
+#include "testhost/menu_answers.h"
 #include "testhost/midi_file.h"
 #include "testhost/paint.h"
 #include "testhost/plot.h"
@@ -736,6 +737,10 @@ std::string Runner::line(const std::string& text) {
       out_ << "png " << path << "\n";
     else
       out_ << "png " << path << ": " << error << "\n";
+  } else if (command == "menu-choice") {
+    int id;
+    if (!args.integer(id)) return "menu-choice takes a command id";
+    if (!scriptMenuChoice(i->library(), id)) return "menu answers cannot be scripted here";
   } else if (command == "print-pins") {
     printDspPins(*i, out_);
   } else if (command == "print-gui-pins") {

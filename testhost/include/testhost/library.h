@@ -46,6 +46,8 @@ class Library {
 
   GetModulePropertiesFn getModulePropertiesEntry() const { return get_properties_; }
   MakeModuleFn makeModuleEntry() const { return make_module_; }
+  // The loader's own handle (HMODULE or dlopen handle), or null.
+  void* nativeHandle() const { return handle_; }
 
  private:
   void* handle_ = nullptr;
