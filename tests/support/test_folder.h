@@ -1,12 +1,21 @@
 #pragma once
 // A folder of one test's own for the files it writes, removed afterwards.
-// Named after the test: ctest may run the cases side by side, each in a
-// process of its own, so an address or a counter would not tell them apart.
+// Named after the test and its process: ctest may run the cases side by
+// side, each in a process of its own, so an address or a counter would not
+// tell them apart, and two build trees may run the same case at once.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
+
+#if defined(_WIN32)
+#include <process.h>
+#define ZQ_TEST_PID _getpid
+#else
+#include <unistd.h>
+#define ZQ_TEST_PID getpid
+#endif
 
 #include "wav_fixture.h"
 
@@ -17,6 +26,7 @@ class TestFolder {
     std::string name = test ? std::string(test->test_suite_name()) + "_" + test->name() : "";
     for (char& c : name)
       if (c == '/') c = '_';  // parameterised cases
+    name += "_" + std::to_string(ZQ_TEST_PID());
     path_ = std::filesystem::temp_directory_path() / (prefix + name);
     std::error_code ignored;
     std::filesystem::remove_all(path_, ignored);
