@@ -537,7 +537,8 @@ void Runner::writeSinks(const Instance* of) {
       const std::vector<MidiOutput> outputs(i->midiOutputs().begin() + static_cast<long>(s.midi_from),
                                             i->midiOutputs().end());
       if (s.kind == Sink::Listing) {
-        std::ofstream file(s.path);
+        // Binary, so both builds write the same bytes (no CR on Windows).
+        std::ofstream file(s.path, std::ios::binary);
         writeMidiListing(outputs, file);
         ok = static_cast<bool>(file);
         if (!ok) error = "cannot write the file";
