@@ -63,9 +63,9 @@ constexpr auto elements() {
 
 // A pin table built by a constexpr function, rows filled in a loop;
 // describePin takes its rows.
-template <class Spec, size_t N>
+template <class Row, size_t N>
 struct PinRows {
-  Spec rows[N];
+  Row rows[N];
 };
 
 }  // namespace repeated_pins
