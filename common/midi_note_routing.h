@@ -13,10 +13,22 @@ inline bool alsoToNotes(int message) {
   return midi::isAllNotesOff(message) || midi::kind(message) == midi::kProgramChange;
 }
 
-// other is null when that output was not connected at open.
-inline void routeNonNote(SEPin* notes, SEPin* other, int time_stamp, int message) {
-  if (alsoToNotes(message)) notes->sendMidi(time_stamp, message);
-  if (other && !midi::isSystem(message)) other->sendMidi(time_stamp, message);
-}
+// The notes and other outputs, looked up once at open; other is null when
+// it was not connected then.
+struct RoutedOutputs {
+  SEPin* notes = nullptr;
+  SEPin* other = nullptr;
+
+  void open(SEModule_base& module, int notes_pin, int other_pin) {
+    notes = module.pinAt(notes_pin);
+    SEPin* pin = module.pinAt(other_pin);
+    other = pin->hasConnection() ? pin : nullptr;
+  }
+
+  void routeNonNote(int time_stamp, int message) const {
+    if (alsoToNotes(message)) notes->sendMidi(time_stamp, message);
+    if (other && !midi::isSystem(message)) other->sendMidi(time_stamp, message);
+  }
+};
 
 }  // namespace midi_routing

@@ -47,8 +47,7 @@ class Module : public SEModule_base {
   float previous_gate_sample_ = 0.0f;
   int32_t gate_open_ = kClosed;
   int32_t sleep_after_block_ = -1;
-  SEPin* notes_pin_ = nullptr;
-  SEPin* other_pin_ = nullptr;  // null when unconnected at open
+  midi_routing::RoutedOutputs out_;
   int16_t previous_channel_ = 0;
 };
 
@@ -68,9 +67,7 @@ bool Module::pinProperties(int index, SEPinProperties* p) {
 
 void Module::moduleOpen() {
   SEModule_base::moduleOpen();
-  notes_pin_ = pinAt(kNotesOut);
-  SEPin* other = pinAt(kOtherOut);
-  other_pin_ = other->hasConnection() ? other : nullptr;
+  out_.open(*this, kNotesOut, kOtherOut);
   switchProcess(processOf<&Module::processGate>());
   for (int32_t& entry : held_) entry = kNotHeld;
   previous_gate_sample_ = 0.0f;
@@ -100,7 +97,7 @@ void Module::pinStatusChanged(SEPin* pin) {
 
 void Module::sendHeld(int clock, bool as_note_off) {
   for (int32_t entry : held_)
-    if (entry != kNotHeld) notes_pin_->sendMidi(clock, as_note_off ? midi::asNoteOff(entry) : entry);
+    if (entry != kNotHeld) out_.notes->sendMidi(clock, as_note_off ? midi::asNoteOff(entry) : entry);
 }
 
 void Module::midiInput(int time_stamp, int message, int16_t) {
@@ -113,14 +110,14 @@ void Module::midiInput(int time_stamp, int message, int16_t) {
     for (int32_t& entry : held_) entry = kNotHeld;
   } else if (type == midi::kNoteOn && has_velocity) {
     held_[note] = message;
-    if (gate_open_ == kOpen) notes_pin_->sendMidi(time_stamp, message);
+    if (gate_open_ == kOpen) out_.notes->sendMidi(time_stamp, message);
     return;
   } else if (type == midi::kNoteOff || type == midi::kNoteOn) {
-    if (held_[note] != kNotHeld && gate_open_ == kOpen) notes_pin_->sendMidi(time_stamp, message);
+    if (held_[note] != kNotHeld && gate_open_ == kOpen) out_.notes->sendMidi(time_stamp, message);
     held_[note] = kNotHeld;
     return;
   }
-  if (type > midi::kNoteOn) midi_routing::routeNonNote(notes_pin_, other_pin_, time_stamp, message);
+  if (type > midi::kNoteOn) out_.routeNonNote(time_stamp, message);
 }
 
 void Module::processGate(int start, int count) {

@@ -25,8 +25,7 @@ class Module : public SEModule_base {
   int16_t channel_ = 0;
 
  private:
-  SEPin* notes_pin_ = nullptr;
-  SEPin* other_pin_ = nullptr;  // null when unconnected at open
+  midi_routing::RoutedOutputs out_;
 };
 
 constexpr PinSpec<Module> kPins[] = {
@@ -44,9 +43,7 @@ bool Module::pinProperties(int index, SEPinProperties* p) {
 
 void Module::moduleOpen() {
   SEModule_base::moduleOpen();
-  notes_pin_ = pinAt(kNotesOut);
-  SEPin* other = pinAt(kOtherOut);
-  other_pin_ = other->hasConnection() ? other : nullptr;
+  out_.open(*this, kNotesOut, kOtherOut);
   switchProcess(&processIdle);
 }
 
@@ -56,9 +53,9 @@ void Module::midiInput(int time_stamp, int message, int16_t) {
   if (midi::channel(message) != channel_) return;
   const int kind = message & 0xF0;
   if (kind == midi::kNoteOff || kind == midi::kNoteOn)
-    notes_pin_->sendMidi(time_stamp, message);
+    out_.notes->sendMidi(time_stamp, message);
   else
-    midi_routing::routeNonNote(notes_pin_, other_pin_, time_stamp, message);
+    out_.routeNonNote(time_stamp, message);
 }
 
 }  // namespace
