@@ -1,17 +1,16 @@
 // The two filter modules through their process entries, 1024-sample blocks,
-// in samples per second: the coefficient generator in Realtime with a
+// in ns per sample: the coefficient generator in Realtime with a
 // streaming pitch (LPF A, LPF E, Notch, Parametric) and in Economy, the
 // allpass with a static and with a per-sample pitch. Beside each, a plain
 // loop of the same formulas over the same buffers, the reference it is
 // measured against.
-
-#include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "bench/bench_kit.h"
 #include "testhost/generators.h"
 #include "testhost/host.h"
 
@@ -21,13 +20,6 @@ using namespace testhost;
 
 constexpr int kBlock = 1024;
 constexpr double kPi = 3.14159265358979323846;
-
-void countSamples(benchmark::State& state) {
-  state.counters["samples/s"] =
-      benchmark::Counter(kBlock, benchmark::Counter::kIsIterationInvariantRate);
-  state.counters["ns/sample"] = benchmark::Counter(
-      kBlock, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-}
 
 // A pitch that sweeps a few octaves around 5 V, new at every sample.
 float sweptPitch(int clock) { return 0.3f + 0.0003f * static_cast<float>(clock % kBlock); }
@@ -62,25 +54,6 @@ struct BiquadRig {
     r->process_entry(r->object_ptr, 0, kBlock);
   }
 };
-
-void biquad(benchmark::State& state, int type, int quality, int engine_output) {
-  BiquadRig rig(type, quality, engine_output);
-  if (!rig.library.loaded()) {
-    state.SkipWithError("library did not load");
-    return;
-  }
-  for (auto _ : state) {
-    rig.processBlock();
-    benchmark::ClobberMemory();
-  }
-  countSamples(state);
-}
-BENCHMARK_CAPTURE(biquad, realtime_lpf_a, kLpfA, 0, 1);
-BENCHMARK_CAPTURE(biquad, realtime_lpf_e, kLpfE, 0, 1);
-BENCHMARK_CAPTURE(biquad, realtime_notch, kNotch, 0, 1);
-BENCHMARK_CAPTURE(biquad, realtime_parametric, kParametric, 0, 1);
-BENCHMARK_CAPTURE(biquad, economy_lpf_a_whole_block, kLpfA, 1, 1);
-BENCHMARK_CAPTURE(biquad, economy_lpf_a_single_sample, kLpfA, 1, 0);
 
 // The reference: the octave tables as plain arrays and each formula written
 // straight into one loop, no clamping of Res or Gain.
@@ -121,19 +94,27 @@ inline double lookup(const float* t, double x, int& i, double& frac) {
 }
 
 template <class Formula>
-void plainLoop(benchmark::State& state, Formula formula) {
-  const PlainTables tables;
+struct PlainLoop {
+  PlainTables tables;
   PlainBuffers b;
-  for (auto _ : state) {
+  Formula formula;
+  void block() {
     for (int k = 0; k < kBlock; ++k) formula(tables, b, k);
-    benchmark::DoNotOptimize(b.a0.data());
-    benchmark::ClobberMemory();
+    bench::keep(b.a0.data());
   }
-  countSamples(state);
+};
+
+// The generator in Realtime beside its plain loop.
+template <class Formula>
+void biquad(bench::Run& run, int type, Formula formula) {
+  BiquadRig rig(type, 0, 1);
+  if (!rig.library.loaded()) return run.fail("library did not load");
+  PlainLoop<Formula> plain{PlainTables(), PlainBuffers(), formula};
+  run.time(kBlock, [&] { rig.processBlock(); }, [&] { plain.block(); });
 }
 
-void plainLpfA(benchmark::State& state) {
-  plainLoop(state, [](const PlainTables& t, PlainBuffers& b, int k) {
+ZQ_BENCH_CASE("biquad realtime LPF A") {
+  biquad(run, kLpfA, [](const PlainTables& t, PlainBuffers& b, int k) {
     const double rb = b.res[0];  // Res once per call
     const double d = 1.5 * (1.01f - rb);
     const double kk = 0.5 * (1.01f - rb) + 0.5;
@@ -148,10 +129,9 @@ void plainLpfA(benchmark::State& state) {
     b.b2[k] = static_cast<float>((1 - d * u + u * u) * n);
   });
 }
-BENCHMARK(plainLpfA);
 
-void plainLpfE(benchmark::State& state) {
-  plainLoop(state, [](const PlainTables& t, PlainBuffers& b, int k) {
+ZQ_BENCH_CASE("biquad realtime LPF E") {
+  biquad(run, kLpfE, [](const PlainTables& t, PlainBuffers& b, int k) {
     const double r = b.res[0];
     const double q2 = (1.0 + r * r) * (1.0 + r * r);
     const double q = q2 * q2 * q2 * q2;
@@ -169,10 +149,9 @@ void plainLpfE(benchmark::State& state) {
     b.b2[k] = static_cast<float>((1 - alpha) * 2 * h);
   });
 }
-BENCHMARK(plainLpfE);
 
-void plainNotch(benchmark::State& state) {
-  plainLoop(state, [](const PlainTables& t, PlainBuffers& b, int k) {
+ZQ_BENCH_CASE("biquad realtime Notch") {
+  biquad(run, kNotch, [](const PlainTables& t, PlainBuffers& b, int k) {
     int i;
     double frac;
     const double c = lookup(t.cos_t.data(), std::fabs(b.pitch[k] + 1.0) * 682.6667f, i, frac);
@@ -186,10 +165,9 @@ void plainNotch(benchmark::State& state) {
     b.b2[k] = static_cast<float>(R * R);
   });
 }
-BENCHMARK(plainNotch);
 
-void plainParametric(benchmark::State& state) {
-  plainLoop(state, [](const PlainTables& t, PlainBuffers& b, int k) {
+ZQ_BENCH_CASE("biquad realtime Parametric") {
+  biquad(run, kParametric, [](const PlainTables& t, PlainBuffers& b, int k) {
     int i;
     double frac;
     const double tt = lookup(t.tan_t.data(), std::fabs(b.pitch[k] + 1.0) * 682.6667f, i, frac);
@@ -207,7 +185,14 @@ void plainParametric(benchmark::State& state) {
     b.b2[k] = static_cast<float>((1 + t2 - dd) * n);
   });
 }
-BENCHMARK(plainParametric);
+
+ZQ_BENCH_CASE("biquad economy LPF A") {
+  for (const int engine_output : {1, 0}) {
+    BiquadRig rig(kLpfA, 1, engine_output);
+    if (!rig.library.loaded()) return run.fail("library did not load");
+    run.time(engine_output ? "whole block" : "single sample", kBlock, [&] { rig.processBlock(); });
+  }
+}
 
 // ---- the allpass ----
 
@@ -233,21 +218,6 @@ struct AllpassRig {
     r->process_entry(r->object_ptr, 0, kBlock);
   }
 };
-
-void allpass(benchmark::State& state, bool swept) {
-  AllpassRig rig(swept);
-  if (!rig.library.loaded()) {
-    state.SkipWithError("library did not load");
-    return;
-  }
-  for (auto _ : state) {
-    rig.processBlock();
-    benchmark::ClobberMemory();
-  }
-  countSamples(state);
-}
-BENCHMARK_CAPTURE(allpass, static_pitch, false);
-BENCHMARK_CAPTURE(allpass, per_sample_pitch, true);
 
 struct PlainAllpass {
   std::vector<double> pitch_t, sine_t, q_t;
@@ -300,12 +270,15 @@ struct PlainAllpass {
   }
 };
 
-void plainAllpass(benchmark::State& state, bool swept) {
+// The allpass beside its plain loop, with a static or a per-sample pitch.
+void allpass(bench::Run& run, bool swept) {
+  AllpassRig rig(swept);
+  if (!rig.library.loaded()) return run.fail("library did not load");
   PlainAllpass a;
   const float* pitch = swept ? a.pitch.data() : nullptr;
   float cached_pitch = 0.5f, cached_res = 0.5f;
   const float res = 0.5f;
-  for (auto _ : state) {
+  const auto plain = [&] {
     for (int n = 0; n < kBlock; ++n) {
       const float p = pitch ? pitch[n] : 0.5f;
       if (p != cached_pitch || res != cached_res) {
@@ -314,14 +287,11 @@ void plainAllpass(benchmark::State& state, bool swept) {
       }
       a.sample(n);
     }
-    benchmark::DoNotOptimize(a.out.data());
-    benchmark::ClobberMemory();
-  }
-  countSamples(state);
+    bench::keep(a.out.data());
+  };
+  run.time(kBlock, [&] { rig.processBlock(); }, plain);
 }
-BENCHMARK_CAPTURE(plainAllpass, static_pitch, false);
-BENCHMARK_CAPTURE(plainAllpass, per_sample_pitch, true);
+ZQ_BENCH_CASE("allpass static pitch") { allpass(run, false); }
+ZQ_BENCH_CASE("allpass per-sample pitch") { allpass(run, true); }
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -1,16 +1,16 @@
 // The unison oscillator through its process entry, 1024-sample blocks,
-// reported in voice-samples per second for Unison 1, 3 and 7, plain and
-// pulse waveforms, sync off and High. Beside it: a minimal linear-
-// interpolation wavetable loop over the same 1024 samples, the reference a
-// plain voice is measured against.
-
-#include <benchmark/benchmark.h>
+// in ns per voice-sample for Unison 1, 3 and 7, plain and pulse waveforms,
+// sync off and High. Beside it: a minimal linear-interpolation wavetable
+// loop over the same 1024 samples, the reference a plain voice is measured
+// against.
 
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "bench/bench_kit.h"
 #include "testhost/host.h"
 
 namespace {
@@ -49,40 +49,17 @@ struct Rig {
   }
 };
 
-void unison(benchmark::State& state) {
-  const int voices = static_cast<int>(state.range(0));
-  const bool pulse = state.range(1) != 0;
-  const bool sync = state.range(2) != 0;
-  Rig rig(voices, pulse ? kPulseSaw : kSaw, sync);
-  if (!rig.library.loaded()) {
-    state.SkipWithError("library did not load");
-    return;
-  }
-  for (auto _ : state) {
-    rig.processBlock();
-    benchmark::ClobberMemory();
-  }
-  state.counters["voice_samples/s"] =
-      benchmark::Counter(static_cast<double>(voices) * kBlock, benchmark::Counter::kIsIterationInvariantRate);
-  state.counters["ns/voice_sample"] = benchmark::Counter(
-      static_cast<double>(voices) * kBlock,
-      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-  state.SetLabel(std::string(pulse ? "pulse" : "plain") + (sync ? ", sync High" : ", sync off"));
-}
-BENCHMARK(unison)
-    ->ArgNames({"unison", "pulse", "sync"})
-    ->ArgsProduct({{1, 3, 7}, {0, 1}, {0, 1}})
-    ->Unit(benchmark::kMicrosecond);
-
 // The reference: one voice, one table, position in double with an int cast,
 // linear interpolation, wrapped by a compare.
-void referenceLoop(benchmark::State& state) {
-  std::vector<float> table(2049);
-  for (int i = 0; i <= 2048; ++i) table[i] = static_cast<float>(std::sin(2 * 3.14159265358979 * i / 2048));
-  std::vector<float> out(kBlock);
+struct ReferenceLoop {
+  std::vector<float> table = std::vector<float>(2049);
+  std::vector<float> out = std::vector<float>(kBlock);
   double position = 0.0;
-  const double step = 311.13 / 44100 * 2048;
-  for (auto _ : state) {
+  ReferenceLoop() {
+    for (int i = 0; i <= 2048; ++i) table[i] = static_cast<float>(std::sin(2 * 3.14159265358979 * i / 2048));
+  }
+  void block() {
+    const double step = 311.13 / 44100 * 2048;
     const float* t = table.data();
     float* o = out.data();
     for (int j = 0; j < kBlock; ++j) {
@@ -92,16 +69,25 @@ void referenceLoop(benchmark::State& state) {
       position += step;
       if (position >= 2048.0) position -= 2048.0;
     }
-    benchmark::DoNotOptimize(out.data());
-    benchmark::ClobberMemory();
+    bench::keep(out.data());
   }
-  state.counters["voice_samples/s"] =
-      benchmark::Counter(kBlock, benchmark::Counter::kIsIterationInvariantRate);
-  state.counters["ns/voice_sample"] = benchmark::Counter(
-      kBlock, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+};
+
+ZQ_BENCH_CASE("oscillator") {
+  for (const int voices : {1, 3, 7}) {
+    for (const bool pulse : {false, true}) {
+      for (const bool sync : {false, true}) {
+        const std::string label = "Unison " + std::to_string(voices) + ", " + (pulse ? "pulse" : "plain") +
+                                  (sync ? ", sync High" : ", sync off");
+        Rig rig(voices, pulse ? kPulseSaw : kSaw, sync);
+        if (!rig.library.loaded()) return run.fail("library did not load", label);
+        ReferenceLoop reference;
+        // Per voice-sample: the module renders voices x block samples a call.
+        run.time(label, static_cast<double>(voices) * kBlock, [&] { rig.processBlock(); },
+                 [&] { for (int v = 0; v < voices; ++v) reference.block(); });
+      }
+    }
+  }
 }
-BENCHMARK(referenceLoop)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

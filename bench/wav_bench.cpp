@@ -1,19 +1,16 @@
 // Loading stereo 44.1 kHz files of 60 s and 600 s, every source format
-// into float and into 16-bit cells at LoFi 1, reported in MB/s of WAV data.
-// Each load goes as the sample bank loader's does, from a load request to
-// a filled slot. Beside it, in the same run and alternating with it
-// repetition by repetition (so a noisy machine slows all three alike):
+// into float and into 16-bit cells at LoFi 1, in ns per sample of the
+// file. Each load goes as the sample bank loader's does, from a load
+// request to a filled slot. Beside it, in the same run and alternating with
+// it repetition by repetition:
 //  - a plain loop that reads the same data through the same file functions
 //    and converts it the simplest way into planar cells;
 //  - libsndfile reading the whole file into one buffer, when it was found
-//    at configure time.
-// The counters give the medians and the ratios: vs_plain and vs_sndfile are
-// the loader's speed over theirs (1.0 = as fast).
-
-#include <benchmark/benchmark.h>
+//    at configure time (the Linux build only).
+// The files are written once into $ZQ_BENCH_FILES (else $TMPDIR or /tmp);
+// the Windows build reads the same ones through Wine's Z: drive.
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_kit.h"
 #include "common/sample_bank_layout.h"
 #include "common/wav_reader.h"
 #include "platform/platform.h"
@@ -43,10 +41,20 @@ constexpr uint32_t kSourceBytes[] = {2, 3, 4, 4};
 void put32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
 void put16(uint8_t* p, uint16_t v) { std::memcpy(p, &v, 2); }
 
-// A file of noise, written once per run and kept in the page cache.
+std::string benchFolder() {
+  const char* folder = std::getenv("ZQ_BENCH_FILES");
+  if (!folder) folder = std::getenv("TMPDIR");
+  const std::string unix_folder = folder ? folder : "/tmp";
+#if defined(_WIN32)
+  return "Z:" + unix_folder;  // Wine's view of the Unix root
+#else
+  return unix_folder;
+#endif
+}
+
+// A file of noise, written once and kept in the page cache.
 std::string benchFile(Source source, uint32_t seconds) {
-  const char* tmp = std::getenv("TMPDIR");
-  const std::string path = std::string(tmp ? tmp : "/tmp") + "/zq_wav_bench_" + kSourceNames[source] + "_" +
+  const std::string path = benchFolder() + "/zq_wav_bench_" + kSourceNames[source] + "_" +
                            std::to_string(seconds) + "s.wav";
   const uint32_t bytes = kSourceBytes[source];
   const uint32_t data = kRate * seconds * 2 * bytes;
@@ -110,7 +118,7 @@ bool loaderLoad(const std::string& path, int32_t storage_mode) {
   auto state = std::make_unique<wav::WavLoadState>();
   const int result = wav::readWavFile(*state, request.path, wav::sampleBankReadOptions(request),
                                       request.slot_info, request.buffer_cell);
-  benchmark::DoNotOptimize(slot);
+  bench::keep(&slot);
   wav::freeSampleBuffer(cell, wav::kSampleBankForm);
   return result == 0;
 }
@@ -163,8 +171,7 @@ bool plainLoad(const std::string& path, uint32_t data_bytes) {
     plainCells<kSource, Cell>(piece.data(), got, left, right);
   }
   platform::fileClose(file);
-  benchmark::DoNotOptimize(cells);
-  benchmark::ClobberMemory();
+  bench::keep(cells);
   std::free(cells);
   return remaining == 0;
 }
@@ -182,90 +189,44 @@ bool sndfileLoad(const std::string& path) {
     else got = sf_readf_short(f, cells, info.frames);
   }
   sf_close(f);
-  benchmark::DoNotOptimize(cells);
-  benchmark::ClobberMemory();
+  bench::keep(cells);
   std::free(cells);
   return got == info.frames;
 }
 #endif
 
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0.0 : v[v.size() / 2];
-}
-
-template <class F>
-double secondsOf(F&& f, bool& ok) {
-  const auto start = std::chrono::steady_clock::now();
-  ok = f() && ok;
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// One case: repetitions of the three loads, each repetition starting with
-// another of them.
+// One file: the loader beside the plain loop and beside libsndfile, each
+// pair timed rep by rep.
 template <Source kSource, class Cell>
-void Load(benchmark::State& state) {
-  const auto seconds = static_cast<uint32_t>(state.range(0));
-  const int repetitions = static_cast<int>(state.range(1));
+void load(bench::Run& run, uint32_t seconds) {
   const std::string path = benchFile(kSource, seconds);
   const uint32_t data_bytes = kRate * seconds * 2 * kSourceBytes[kSource];
+  const double samples = data_bytes / kSourceBytes[kSource];
   const int32_t storage = sizeof(Cell) == 4 ? sample_bank::kStorage32Bit : sample_bank::kStorage16Bit;
-  std::vector<double> loader, plain, sndfile;
-  for (auto _ : state) {
-    bool ok = true;
-    for (int r = 0; r < repetitions; ++r) {
-      for (int k = 0; k < 3; ++k) {
-        switch ((r + k) % 3) {
-          case 0:
-            loader.push_back(secondsOf([&] { return loaderLoad(path, storage); }, ok));
-            break;
-          case 1:
-            plain.push_back(secondsOf([&] { return plainLoad<kSource, Cell>(path, data_bytes); }, ok));
-            break;
-          case 2:
+  run.repetitions = seconds > 60 ? 3 : 9;
+  bool ok = true;
+  const auto loader = [&] { ok = loaderLoad(path, storage) && ok; };
+  run.time(std::to_string(seconds) + " s vs plain", samples, loader,
+           [&] { ok = plainLoad<kSource, Cell>(path, data_bytes) && ok; });
 #if defined(ZQ_BENCH_SNDFILE)
-            sndfile.push_back(secondsOf([&] { return sndfileLoad<Cell>(path); }, ok));
+  run.time(std::to_string(seconds) + " s vs libsndfile", samples, loader, [&] { ok = sndfileLoad<Cell>(path) && ok; });
 #endif
-            break;
-        }
-      }
-    }
-    if (!ok) {
-      state.SkipWithError("a load failed");
-      break;
-    }
-    state.SetIterationTime(median(loader));
-  }
-  const double mb = (kHeaderBytes + data_bytes) / 1e6;
-  const double t_loader = median(loader), t_plain = median(plain), t_sndfile = median(sndfile);
-  state.counters["loader_MBps"] = mb / t_loader;
-  state.counters["plain_MBps"] = mb / t_plain;
-  state.counters["vs_plain"] = t_plain / t_loader;
-  if (!sndfile.empty()) {
-    state.counters["sndfile_MBps"] = mb / t_sndfile;
-    state.counters["vs_sndfile"] = t_sndfile / t_loader;
-  }
+  if (!ok) run.fail("a load failed");
 }
 
-// {seconds, repetitions}: one iteration of several interleaved repetitions.
-#define ZQ_LOAD_CASE(source, cell, name)                                                          \
-  BENCHMARK(Load<source, cell>)                                                                    \
-      ->Name(name)                                                                                 \
-      ->Args({60, 9})                                                                              \
-      ->Args({600, 3})                                                                             \
-      ->Iterations(1)                                                                              \
-      ->UseManualTime()                                                                            \
-      ->Unit(benchmark::kMillisecond)
+#define ZQ_LOAD_CASE(source, cell, name)            \
+  ZQ_BENCH_CASE("load " name) {                     \
+    load<source, cell>(run, 60);                    \
+    load<source, cell>(run, 600);                   \
+  }
 
-ZQ_LOAD_CASE(kPcm16, int16_t, "Pcm16ToInt16");
-ZQ_LOAD_CASE(kPcm16, float, "Pcm16ToFloat");
-ZQ_LOAD_CASE(kPcm24, int16_t, "Pcm24ToInt16");
-ZQ_LOAD_CASE(kPcm24, float, "Pcm24ToFloat");
-ZQ_LOAD_CASE(kPcm32, int16_t, "Pcm32ToInt16");
-ZQ_LOAD_CASE(kPcm32, float, "Pcm32ToFloat");
-ZQ_LOAD_CASE(kFloat32, int16_t, "Float32ToInt16");
-ZQ_LOAD_CASE(kFloat32, float, "Float32ToFloat");
+ZQ_LOAD_CASE(kPcm16, int16_t, "Pcm16ToInt16")
+ZQ_LOAD_CASE(kPcm16, float, "Pcm16ToFloat")
+ZQ_LOAD_CASE(kPcm24, int16_t, "Pcm24ToInt16")
+ZQ_LOAD_CASE(kPcm24, float, "Pcm24ToFloat")
+ZQ_LOAD_CASE(kPcm32, int16_t, "Pcm32ToInt16")
+ZQ_LOAD_CASE(kPcm32, float, "Pcm32ToFloat")
+ZQ_LOAD_CASE(kFloat32, int16_t, "Float32ToInt16")
+ZQ_LOAD_CASE(kFloat32, float, "Float32ToFloat")
 
 }  // namespace
-
-BENCHMARK_MAIN();
