@@ -1,8 +1,8 @@
 #pragma once
-// State that every instance of one library shares: busy flags, how many
-// instances of each side use a set of host blocks, tables one instance
-// builds for all. The rule for all of it: an instance that goes away
-// releases what it holds, so no other instance waits on one that is gone.
+// State that every instance of one library shares: busy flags, and how
+// many instances of each side use a set of host blocks. The rule for all
+// of it: an instance that goes away releases what it holds, so no other
+// instance waits on one that is gone.
 // Each library keeps its own objects of these, one per purpose.
 
 #include <atomic>
@@ -101,32 +101,6 @@ class SideCounts {
   }
 
   Entry entries_[kMaxSets] = {};
-};
-
-// A table every instance reads and one instance builds. The first to ask
-// builds it; a builder that goes away before it has finished leaves the
-// work to the next instance that asks.
-class SharedTable {
- public:
-  // True when the caller is to build the table now.
-  bool startBuilding(const void* owner) {
-    if (ready_ || builder_) return false;
-    builder_ = owner;
-    return true;
-  }
-  void finishBuilding(const void* owner) {
-    if (builder_ != owner) return;
-    builder_ = nullptr;
-    ready_ = true;
-  }
-  bool ready() const { return ready_; }
-  void leave(const void* owner) {
-    if (builder_ == owner) builder_ = nullptr;
-  }
-
- private:
-  const void* builder_ = nullptr;
-  bool ready_ = false;
 };
 
 }  // namespace library_state

@@ -56,20 +56,4 @@ TEST(BusyFlag, AReleasedClaimIsNoLongerTheOwners) {
   EXPECT_EQ(flag.value(), kBusyFree);
 }
 
-TEST(SharedTable, ABuilderThatGoesAwayLeavesTheWorkToTheNext) {
-  SharedTable table;
-  EXPECT_TRUE(table.startBuilding(&a));
-  EXPECT_FALSE(table.startBuilding(&b));
-  table.leave(&a);
-  EXPECT_FALSE(table.ready());
-  EXPECT_TRUE(table.startBuilding(&b));
-  table.finishBuilding(&a);  // not a's to finish
-  EXPECT_FALSE(table.ready());
-  table.finishBuilding(&b);
-  EXPECT_TRUE(table.ready());
-  EXPECT_FALSE(table.startBuilding(&a));
-  table.leave(&b);
-  EXPECT_TRUE(table.ready());
-}
-
 }  // namespace
