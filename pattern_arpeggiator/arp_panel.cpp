@@ -94,6 +94,7 @@ void GuiModule::guiOpen(bool flag) {
 
   // Stored values get the clamps a pin change applies, so drawing and clicks
   // never index outside the pattern. The guard is set: store them here.
+  // Limits are compared unsummed: a stored step may be near the int range.
   grid_mode_ = readPin(kGridMode);
   int steps = readPin(kDisplaySteps);
   if (steps < 1 || steps > kSteps) {
@@ -102,7 +103,7 @@ void GuiModule::guiOpen(bool flag) {
   }
   display_steps_ = steps;
   int leftmost = readPin(kLeftmostStep);
-  if (leftmost < 0 || leftmost + steps > kSteps) {
+  if (leftmost < 0 || leftmost > kSteps - steps) {
     leftmost = leftmost < 0 ? 0 : kSteps - steps;
     writePin(kLeftmostStep, leftmost);
   }
@@ -213,7 +214,7 @@ void GuiModule::guiPinChanged(GuiPinHandle* pin) {
         return;
       }
       takeDisplaySteps(value);
-      if (leftmost_step_ + value > kSteps) {
+      if (leftmost_step_ > kSteps - value) {
         // Held inside the pattern even before the report of the write arrives.
         leftmost_step_ = kSteps - value;
         writePin(kLeftmostStep, leftmost_step_);
@@ -232,7 +233,7 @@ void GuiModule::guiPinChanged(GuiPinHandle* pin) {
     case kShadingY: shading_y_ = value; break;
     case kGenRandomPattern: generateOnTrigger(); break;
     case kLeftmostStep:
-      if (value < 0 || value + display_steps_ > kSteps) {
+      if (value < 0 || value > kSteps - display_steps_) {
         writePin(kLeftmostStep, value < 0 ? 0 : kSteps - display_steps_);
         return;
       }

@@ -82,7 +82,7 @@ class GuiModule : public SEGUI_base {
   PinColour text_, background_, grid_, note_, highlight_, shading_;
   int32_t note_colour_index_[3] = {};
   int32_t shading_x_ = 0, shading_y_ = 0;  // percent of a cell's width and height
-  int32_t leftmost_step_ = 0;
+  int32_t leftmost_step_ = 0;    // 0..32 - display steps wherever it is stored
   int32_t display_steps_ = 32;
   int32_t row_count_ = 12;
   int32_t click_guard_ = 0;      // -1 after the menu closed without a choice

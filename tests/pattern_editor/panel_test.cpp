@@ -155,6 +155,9 @@ TEST_F(Editor, StoredStepsLeftmostAndRowsAreClampedAtOpen) {
       {"negative leftmost", 16, -3, 3, 16, 0, 3},
       {"rows above 11", 16, 0, 20, 16, 0, 11},
       {"negative rows", 16, 0, -5, 16, 0, 0},
+      // Summed with the steps these would wrap past the int range.
+      {"leftmost just short of the int range", 32, 2147483616, 3, 32, 0, 3},
+      {"leftmost at the int range", 8, INT_MAX, 3, 8, 24, 3},
   };
   for (const Case& c : cases) {
     Instance& m = host.add(library, c.name);
@@ -198,11 +201,18 @@ TEST_F(Editor, PinChangesAreClampedByWritingTheClampedValue) {
       {kLeftmostStep, 30, kLeftmostStep, 24},
       {kLeftmostStep, 20, kLeftmostStep, 20},
       {kDisplaySteps, 16, kLeftmostStep, 16},  // a wider view pulls the leftmost step back
+      {kLeftmostStep, INT_MAX, kLeftmostStep, 16},
+      {kDisplaySteps, 32, kLeftmostStep, 0},
+      {kLeftmostStep, 2147483616, kLeftmostStep, 0},  // summed with 32 steps, it would wrap
+      {kLeftmostStep, INT_MAX, kLeftmostStep, 0},
   };
   for (const Case& c : cases) {
     m.setGuiInt(c.pin, c.value);
     EXPECT_EQ(m.guiInt(c.want_pin), c.want_value) << c.pin << " " << c.value;
   }
+  // The grid still starts at step 0: a click edits the step under it.
+  click(m, 0, 5);
+  EXPECT_EQ(cellOf(m.guiText(0), 0, 5).first, 76);
   EXPECT_TRUE(m.faults().empty());
 }
 
