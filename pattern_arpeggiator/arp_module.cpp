@@ -75,6 +75,7 @@ class Module : public SEModule_base {
   void pass(int clock, int message) { midi_out_->sendMidi(clock, message); }
   void collectNoteOn(int note);
   void collectNoteOff(int clock, int message, int note);
+  void releaseKey(int note);
   void findNextFreeSlot(int from);
   // A slot's key is no longer tracked; a note passed on under the same
   // number still has its note-off to come, so its entry stays.
@@ -84,6 +85,7 @@ class Module : public SEModule_base {
   void resetCollection();
   void sendPosition(int32_t message) { toGui(message, 0, nullptr); }
   void arpHoldChanged();
+  void channelChanged();
   void newNoteModeChanged();
   void activeChanged();
   void advanceOctave();
@@ -98,6 +100,7 @@ class Module : public SEModule_base {
   int16_t previous_arp_hold_ = kNone;
   int16_t previous_new_note_mode_ = kNone;
   int16_t previous_play_mode_ = kNone;
+  int16_t previous_channel_ = 0;  // the channel used, 0..15
   int32_t next_free_slot_ = 0;
   int32_t held_keys_ = 0;
   int32_t octave_offset_ = -kOctaveSemitones;
@@ -264,6 +267,7 @@ void Module::moduleOpen() {
   previous_new_note_mode_ = kNone;
   previous_play_mode_ = kNone;
   previous_arp_hold_ = kNone;
+  previous_channel_ = static_cast<int16_t>(channel());
   sendPosition(kOpenedMessage);
 }
 
@@ -305,6 +309,12 @@ void Module::midiInput(int time_stamp, int message, int16_t) {
 }
 
 void Module::collectNoteOn(int note) {
+  // A key already down (two sources merged, overlapping notes) keeps the
+  // one slot it has and counts once, so its one release frees it.
+  if (isSlot(key_map_[note])) {
+    slots_[key_map_[note]] = note;
+    return;
+  }
   if (hold_flag_ && held_keys_ == 0) {
     // A new chord after every key of the held one was released.
     next_free_slot_ = 0;
@@ -345,6 +355,12 @@ void Module::collectNoteOff(int clock, int message, int note) {
     entry = kNone;
     return;
   }
+  releaseKey(note);
+}
+
+// A key going up while notes are collected.
+void Module::releaseKey(int note) {
+  int32_t& entry = key_map_[note];
   if (held_keys_ > 0) --held_keys_;
   if (entry == kNone) return;
   if (hold_flag_) {  // the note stays in its slot
@@ -390,6 +406,9 @@ void Module::pinStatusChanged(SEPin* pin) {
     case kArpHold:
       arpHoldChanged();
       break;
+    case kChannelIn:
+      channelChanged();
+      break;
     case kNewNoteMode:
       newNoteModeChanged();
       break;
@@ -408,14 +427,15 @@ void Module::arpHoldChanged() {
   if (arp_hold_ == previous_arp_hold_) return;
   previous_arp_hold_ = hold_flag_ = arp_hold_;
   if (arp_hold_ != 0) return;
-  // Released during the hold: the slot empties; still held: counted again.
+  // A slot stays only while its key is down and still names it; a key
+  // released during the hold, or pressed again in Pass, frees it.
   held_keys_ = 0;
-  for (int32_t& s : slots_) {
-    if (s == kNone) continue;
-    if (key_map_[s] == kNone)
-      s = kNone;
-    else
+  for (int r = 0; r < kSlotCount; ++r) {
+    if (slots_[r] == kNone) continue;
+    if (key_map_[slots_[r]] == r)
       ++held_keys_;
+    else
+      slots_[r] = kNone;
   }
   for (int r = 0; r < kSlotCount; ++r) {
     if (slots_[r] == kNone) {
@@ -423,6 +443,19 @@ void Module::arpHoldChanged() {
       break;
     }
   }
+}
+
+// The note-offs of keys down on the old channel would now be filtered out:
+// each key holding a slot is released as its note-off would release it.
+// Every key counted as held was on the old channel, dropped ones too.
+// Notes passed on keep their entries: their note-offs are still owed.
+void Module::channelChanged() {
+  if (channel() == previous_channel_) return;
+  previous_channel_ = static_cast<int16_t>(channel());
+  if (!active_ || new_note_mode_ == kPass) return;
+  for (int note = 0; note < kNoteCount; ++note)
+    if (isSlot(key_map_[note])) releaseKey(note);
+  held_keys_ = 0;
 }
 
 void Module::newNoteModeChanged() {

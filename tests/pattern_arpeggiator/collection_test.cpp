@@ -84,6 +84,86 @@ TEST_F(Collection, KeysGoToSlotsAsTheModeSays) {
          t.press(m, D);  // the lowest empty slot
        },
        {A, D, C, -1}},
+      {"Arp Hold OFF empties a slot whose key was pressed again in Pass", 3, kFill,
+       [](SlotTest& t, Instance& m) {
+         t.setNow(m, arp::kArpHold, 1);
+         t.press(m, A);
+         t.setNow(m, arp::kNewNoteMode, kPass);
+         t.press(m, A);  // passed on; its entry is that note-on now
+         t.setNow(m, arp::kNewNoteMode, kFill);
+         t.setNow(m, arp::kArpHold, 0);
+         t.release(m, A);  // passes on, as its note-on did
+       },
+       {-1, -1, -1, -1}},
+      {"the same key twice takes one slot, and its release frees it", 3, kFill,
+       [](SlotTest& t, Instance& m) {
+         t.press(m, A); t.press(m, A); t.release(m, A);
+       },
+       {-1, -1, -1, -1}},
+      {"in Add too", 3, kAdd,
+       [](SlotTest& t, Instance& m) {
+         t.press(m, A); t.press(m, A); t.press(m, B); t.release(m, A);
+       },
+       {-1, B, -1, -1}},
+      {"the same key twice counts as one held key", 3, kFill,
+       [](SlotTest& t, Instance& m) {
+         t.setNow(m, arp::kArpHold, 1);
+         t.press(m, A); t.press(m, A); t.release(m, A);
+         t.press(m, B);  // every key is up: a new chord
+       },
+       {B, -1, -1, -1}},
+      {"a key pressed again takes back its slot from a key that took it", 3, kFill,
+       [](SlotTest& t, Instance& m) {
+         t.press(m, A); t.press(m, B);
+         t.setNow(m, arp::kNewNoteMode, kAdd);  // collection restarts at slot 0
+         t.press(m, C);                         // over A's slot
+         t.press(m, A);
+       },
+       {A, B, -1, -1}},
+      {"Channel In changed releases the keys down on the old channel", 3, kFill,
+       [](SlotTest& t, Instance& m) {
+         t.press(m, A); t.press(m, B);
+         t.setNow(m, arp::kChannelIn, 1);
+         t.release(m, A); t.release(m, B);  // on the old channel: passed on
+         t.press(m, C, 100, 1);
+       },
+       {C, -1, -1, -1}},
+      {"in Add the next key goes on from where collection stopped", 3, kAdd,
+       [](SlotTest& t, Instance& m) {
+         t.press(m, A); t.press(m, B);
+         t.setNow(m, arp::kChannelIn, 1);
+         t.press(m, C, 100, 1);
+       },
+       {-1, -1, C, -1}},
+      {"under Arp Hold they stay, and the next key starts a new chord", 3, kFill,
+       [](SlotTest& t, Instance& m) {
+         t.setNow(m, arp::kArpHold, 1);
+         t.press(m, A); t.press(m, B);
+         t.setNow(m, arp::kChannelIn, 1);
+         t.press(m, C, 100, 1);
+       },
+       {C, -1, -1, -1}},
+      {"so they stay while Arp Hold is ON", 3, kFill,
+       [](SlotTest& t, Instance& m) {
+         t.setNow(m, arp::kArpHold, 1);
+         t.press(m, A); t.press(m, B);
+         t.setNow(m, arp::kChannelIn, 1);
+       },
+       {A, B, -1, -1}},
+      {"a key dropped on the old channel is not left counted as held", 3, kFill,
+       [](SlotTest& t, Instance& m) {
+         t.setNow(m, arp::kArpHold, 1);
+         t.press(m, A); t.press(m, B); t.press(m, C); t.press(m, D); t.press(m, E);
+         t.setNow(m, arp::kChannelIn, 1);
+         t.press(m, F, 100, 1);
+       },
+       {F, -1, -1, -1}},
+      {"Channel In 16, past the list, is channel 1 again: no change", 3, kFill,
+       [](SlotTest& t, Instance& m) {
+         t.press(m, A); t.press(m, B);
+         t.setNow(m, arp::kChannelIn, 16);
+       },
+       {A, B, -1, -1}},
       {"all notes off empties every slot", 3, kFill,
        [](SlotTest& t, Instance& m) {
          t.press(m, A); t.press(m, B); t.midi(m, 0xB0, 123, 0);
@@ -230,6 +310,36 @@ TEST_F(Collection, ANotePassedWhileItsSlotPlaysKeepsItsNoteOffThroughModeChanges
   ASSERT_EQ(out.size(), 1u);
   EXPECT_EQ(out[0].status, 0x80);
   EXPECT_EQ(out[0].note, A);
+}
+
+// Notes passed on are no keys holding a slot: a change of Channel In keeps
+// what the module remembers of them, so their note-offs still go out.
+TEST_F(Collection, ChannelInChangedKeepsTheNoteOffsOfPassedNotes) {
+  const struct {
+    const char* what;
+    int passing_pin, passing_value, collecting_value;
+  } cases[] = {
+      {"passed in Pass", arp::kNewNoteMode, kPass, kFill},
+      {"passed while Active is OFF", arp::kActive, 0, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Instance& m = openSlots(3, kFill);
+    setNow(m, c.passing_pin, c.passing_value);
+    press(m, A, 90);
+    setNow(m, arp::kChannelIn, 1);
+    sent(m);
+    // Active ON ends it at once; in Fill its release passes on.
+    setNow(m, c.passing_pin, c.collecting_value);
+    setNow(m, arp::kChannelIn, 0);
+    release(m, A);
+    const std::vector<Note> out = sent(m);
+    ASSERT_EQ(out.size(), 1u) << "no note left hanging";
+    EXPECT_EQ(out[0].status, 0x80);
+    EXPECT_EQ(out[0].note, A);
+    for (const std::string& f : m.faults()) ADD_FAILURE() << f;
+    host.close(m);
+  }
 }
 
 // A wire may set bits above a message's three bytes; the top one makes the
