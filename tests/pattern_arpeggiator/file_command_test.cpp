@@ -92,16 +92,23 @@ TEST_F(FileCommand, ANameWithoutADotGetsTheExtensionAndAnyDotKeepsTheNameAsChose
 
 TEST_F(FileCommand, TheNextDialogStartsFromTheLastPathCutAtItsFirstDot) {
   std::filesystem::create_directories(folder.path() / "dir.v2");
-  headless::scriptFileAnswer(at("first"));
-  run(kSavePattern);
-  headless::scriptCancel();
-  run(kLoadPattern);
-  EXPECT_EQ(lastDialog().initial_file, at("first"));
-  headless::scriptFileAnswer(at("dir.v2/second"));
-  run(kSavePatternBank);
-  headless::scriptCancel();
-  run(kLoadPatternBank);
-  EXPECT_EQ(lastDialog().initial_file, at("dir"));
+  const struct {
+    int save, load;
+    std::string chosen, next_starts_at;
+  } cases[] = {
+      {kSavePattern, kLoadPattern, at("first"), at("first")},  // saved as first.Apt
+      {kSavePatternBank, kLoadPatternBank, at("dir.v2/second"), at("dir")},
+      {kSavePattern, kLoadPattern, at("dir.v2/third.Apt"), at("dir")},
+      {kSavePatternBank, kLoadPattern, at("two.dots.Apb"), at("two")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.chosen);
+    headless::scriptFileAnswer(c.chosen);
+    run(c.save);
+    headless::scriptCancel();
+    run(c.load);
+    EXPECT_EQ(lastDialog().initial_file, c.next_starts_at);
+  }
 }
 
 TEST_F(FileCommand, SaveAndLoadCarryTheDisplayedPatternAndLoadsAnswerWhatChanged) {

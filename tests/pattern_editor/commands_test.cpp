@@ -124,6 +124,8 @@ TEST(Transforms, MoveCellsWhereTheMenuSays) {
       {"right shift: step 5 goes to step 6", shiftPatternRowsRight, 7, 6, 7, 5},
       {"flip rows: step 3 swaps with 28", flipPatternRows, 2, 28, 2, 3},
       {"flip rows: row stays", flipPatternRows, 11, 0, 11, 31},
+      {"flip rows: step 15 swaps with 16", flipPatternRows, 6, 16, 6, 15},
+      {"flip rows: step 16 swaps with 15", flipPatternRows, 6, 15, 6, 16},
       {"flip table: half a turn", flipPatternTable, 11, 31, 0, 0},
       {"flip table: row 3 step 5 to row 8 step 26", flipPatternTable, 8, 26, 3, 5},
   };
@@ -180,6 +182,31 @@ TEST(Transforms, JiggleSwapsCellsWithTheRowBelowOnLowDraws) {
       unmoved += rowOf(c, r, s) == r;
     }
   EXPECT_EQ(unmoved, 267);
+}
+
+TEST(Transforms, JiggleSwapsTheCellsOfEveryLowDrawForOneSeed) {
+  // Seeded with 38, the draws below 0.15 fall at these cells, among them
+  // the first and the last that can move (cell 351: row 10, step 31).
+  const int swapped[] = {0,   13,  17,  18,  20,  21,  31,  40,  43,  49,  58,
+                         60,  61,  70,  71,  75,  79,  97,  132, 138, 140, 167,
+                         174, 176, 182, 184, 193, 195, 211, 215, 227, 245, 247,
+                         262, 273, 281, 282, 288, 299, 302, 310, 312, 351};
+  Cells expected = numberedCells();
+  for (int k : swapped) {
+    std::swap(expected[2 * k], expected[2 * (k + kSteps)]);
+    std::swap(expected[2 * k + 1], expected[2 * (k + kSteps) + 1]);
+  }
+  Cells c = numberedCells();
+  RandomGenerator g;
+  g.seed(38);
+  jigglePatternRows(c.data(), g);
+  EXPECT_EQ(c, expected);
+  // One draw for each of the 352 cells of rows 0..10.
+  RandomGenerator after;
+  after.seed(38);
+  for (int k = 0; k < kCellsPerPattern - kSteps; ++k) after.next();
+  EXPECT_EQ(g.a, after.a);
+  EXPECT_EQ(g.b, after.b);
 }
 
 // ---- random rules ----
