@@ -85,10 +85,12 @@ inline float lookup(const float* table, double x) {
   return s0 + a * (table[k + 1] - s0);
 }
 
-// A pulse width (cycles) reduced to -0.5 .. 0.5; widths from 2^22 up are
-// whole cycles as floats, and NaN or infinite widths act as 0.
-inline float widthFraction(float w) {
-  return std::fabs(w) < 4194304.0f ? w - roundToEven(w) : 0.0f;
+// A pulse width (cycles) reduced to -0.5 .. 0.5, exactly: taken in double,
+// where every float below 2^23 still has its halves (floats from 2^23 up
+// are whole cycles). NaN or infinite widths act as 0.
+inline double widthFraction(float w) {
+  const double x = w;
+  return std::fabs(x) < 8388608.0 ? x - roundToEven(x) : 0.0;
 }
 
 // Renders count samples from position (table samples) by step, and answers

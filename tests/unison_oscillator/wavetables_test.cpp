@@ -301,6 +301,18 @@ TEST(PulseVoice, WidthsWrapAndDegenerateWidthsAreSilent) {
   renderVoice<true>(saw, 100.0, 7.3, w125.data(), out.data(), 256);
   renderVoice<true>(saw, 100.0, 7.3, w025.data(), other.data(), 256);
   for (int j = 0; j < 256; ++j) ASSERT_NEAR(out[j], other[j], 1e-6) << j;
+  // Every finite width plays its exact fraction of a cycle: the halves of
+  // widths from 2^22 to 2^23 included; from 2^23 up every float is whole.
+  struct Same {
+    float width, as;
+  } same[] = {{4194304.5f, 0.5f},  {6291456.5f, 0.5f},   {-4194304.5f, -0.5f},
+              {8388607.5f, -0.5f}, {4194303.75f, -0.25f}, {8388608.0f, 0.0f}};
+  for (const Same& c : same) {
+    std::vector<float> width(256, c.width), as(256, c.as);
+    renderVoice<true>(saw, 100.0, 7.3, width.data(), out.data(), 256);
+    renderVoice<true>(saw, 100.0, 7.3, as.data(), other.data(), 256);
+    ASSERT_EQ(out, other) << c.width;
+  }
   const double end = renderVoice<false>(saw, 100.0, 7.3, nullptr, plain.data(), 256);
   EXPECT_NEAR(end, 100.0 + 256 * 7.3, 1e-9);
 }
