@@ -218,7 +218,7 @@ constexpr auto kHarmonicsVariables =
 constexpr auto kWidthVariables = repeated_pins::elements<Module, &Module::pulseWidthIn_, kVoices>();
 
 constexpr PinSpec<Module> outPin(int n) {
-  return {kOutLabels[n].text, DR_OUT, DT_FSAMPLE, "", nullptr, 0, kOutVariables[n]};
+  return {kOutLabels[n].text, DR_OUT, DT_FSAMPLE, nullptr, nullptr, 0, kOutVariables[n]};
 }
 constexpr PinSpec<Module> waveformPin(int n) {
   return {kWaveformLabels[n].text, DR_INPUT, DT_CHOICE, "1", kWaveformList, 0, kWaveformVariables[n]};

@@ -44,6 +44,12 @@ TEST_F(Oscillator, DescribesItsFortyFourPins) {
   EXPECT_EQ(d[kPulseWidth1 + 6].label, "Pulse Width 7");
   EXPECT_EQ(d[kDriftRate].initial_value, "10");
   for (const PinDescription& pin : d) EXPECT_EQ(pin.flags, 0) << pin.label;
+  // The outputs describe no default at all, not an empty text.
+  for (int v = 0; v < kVoices; ++v) {
+    SEPinProperties p{};
+    ASSERT_EQ(m.audioCommand(MC_PIN_PROPERTIES, kOut1 + v, 0, &p), 1);
+    EXPECT_EQ(p.initial_value, nullptr) << v;
+  }
 }
 
 TEST_F(Oscillator, ANewInstanceIsSilentConstantAndSleeps) {
