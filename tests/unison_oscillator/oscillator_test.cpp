@@ -11,6 +11,7 @@
 #include "dsp/wavetables.h"
 #include "osc_fixture.h"
 #include "spectrum.h"
+#include "testhost/bound_value.h"
 
 namespace osc_test {
 namespace {
@@ -162,7 +163,10 @@ TEST_F(Oscillator, PitchModesReadVoltsAsOctavesKilohertzOrHertz) {
     int mode;
     float value;
     double hz;
-  } cases[] = {{0, 0.6f, 880.0}, {1, 0.1f, 1000.0}, {2, 30.0f, 300.0}, {0, -0.2f, 13.75 / 4}};
+  } cases[] = {{0, 0.6f, 880.0}, {1, 0.1f, 1000.0}, {2, 30.0f, 300.0}, {0, -0.2f, 13.75 / 4},
+               // Between whole volts below 0 V the octave is the one below.
+               {0, -0.05f, 13.75 * std::exp2(-0.5)}, {0, -0.15f, 13.75 * std::exp2(-1.5)},
+               {0, -0.25f, 13.75 * std::exp2(-2.5)}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);
     Host h;
@@ -369,6 +373,39 @@ TEST_F(Oscillator, HighSyncPlacesTheVoicesPastTheZeroCrossing) {
     EXPECT_NEAR((*m.audioBuffer(kOut1 + v))[2], 0.5 * std::sin(2 * 3.14159265358979323846 * phase), 2e-5) << v;
 }
 
+TEST_F(Oscillator, SyncRisesFromExactlyZeroVolts) {
+  // Sync 0, 0, 0.5: the rise from 0 V is an edge, the 0 V samples before it
+  // are none. Low puts the sine voices at 0; High one whole step past it.
+  const double step = 440.0 / 44100;  // 0.5 / (0.5 - 0) of it
+  struct Case {
+    int accuracy;
+    float from;
+    double at_edge;
+  } cases[] = {{0, 0.0f, 0.0},
+               {0, -0.0f, 0.0},
+               {1, 0.0f, 0.5 * std::sin(2 * 3.14159265358979323846 * step)},
+               {1, -0.0f, 0.5 * std::sin(2 * 3.14159265358979323846 * step)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.accuracy << " from " << c.from);
+    Instance& m = activeOscillator(3, kSine, "sync");
+    m.setInt(kSyncAccuracy, c.accuracy);
+    audio(m, kSync, c.from);  // the last Sync value before the stream: 0 V too
+    host.run(host.blockSize());
+    const int edge = host.clock() + 2;
+    const float from = c.from;
+    m.setAudio(kSync, [edge, from](int clock) { return clock < edge ? from : 0.5f; });
+    m.sendStatus(kSync, PS_STREAMING);
+    host.run(host.blockSize());
+    for (int v = 0; v < 3; ++v) {
+      const std::vector<float>& out = *m.audioBuffer(kOut1 + v);
+      EXPECT_GT(std::fabs(out[0]), 1e-3f) << v;  // still running
+      EXPECT_GT(std::fabs(out[1]), 1e-3f) << v;
+      EXPECT_NEAR(out[2], c.at_edge, 2e-5) << v;
+    }
+    host.close(m);
+  }
+}
+
 TEST_F(Oscillator, StaticSyncResetsOnARisingReportOnly) {
   Instance& m = activeOscillator(1);
   host.run(100);  // phase somewhere mid-cycle
@@ -402,6 +439,27 @@ TEST_F(Oscillator, HoldRepeatsTheLastValueOfEveryOutput) {
   m.setInt(kHold, 0);
   host.run(host.blockSize());
   EXPECT_GT(peak(*m.audioBuffer(kOut1 + 6)), 0.1f);
+}
+
+TEST_F(Oscillator, HoldSwitchedOnWithinABlockHoldsTheSampleBeforeIt) {
+  // HOLD reported 30 samples into a block: every output keeps sample 29 of
+  // that block, for the rest of it and the blocks after.
+  Instance& m = activeOscillator(3);
+  host.run(host.blockSize() + 7);
+  // The host writes the variable and reports it at its clock.
+  DspPin& hold = *m.pin(kHold);
+  hold.word = 1;
+  writeBoundWord(hold.datatype, hold.bound, 1);
+  const int at = 30;
+  m.sendStatus(kHold, PS_ONE_CHANGE, host.clock() + at);
+  m.setRecording(true);
+  host.run(3 * host.blockSize());
+  for (int v = 0; v < kVoices; ++v) {
+    const std::vector<float>& x = *m.recorded(kOut1 + v);
+    const float before = x[at - 1];
+    if (v < 3) EXPECT_NE(before, x[at - 2]) << v;  // still moving up to the switch
+    for (size_t j = at; j < x.size(); ++j) ASSERT_EQ(x[j], before) << v << " at " << j;
+  }
 }
 
 TEST_F(Oscillator, PulseWidthsShapeThePulseForms) {
@@ -448,6 +506,27 @@ TEST_F(Oscillator, DriftMovesThePitchWithinItsDepth) {
   m.clearOutputs();
   const std::vector<float> x = record(m, kOut1, 44100);
   EXPECT_NEAR(zeroCrossingHz(x, kRate), 440.0 * 1.001, 0.002);
+}
+
+TEST_F(Oscillator, DriftDepthToZeroAndBackRestartsTheFactorAtOne) {
+  // A target every block takes the factor away from 1 at once; 40 s
+  // between targets then keeps it there. Depth 0 and back: the factor
+  // starts again from 1 and creeps toward the target (1/1722 of the way
+  // per block), so the voice plays within 0.1 % of its pitch.
+  host.setBlockSize(1024);
+  Instance& m = activeOscillator(1);
+  audio(m, kDetune, 0.0f);
+  set(m, kDriftRate, 0);  // 1/100 s
+  audio(m, kDriftDepth, 1.0f);
+  host.run(1024);
+  set(m, kDriftRate, 14);  // 40 s
+  host.run(1024);
+  const double drifted = zeroCrossingHz(record(m, kOut1, 44100), kRate) / 440.0;
+  ASSERT_GT(std::fabs(drifted - 1.0), 0.002);  // the case needs a factor away from 1
+  audio(m, kDriftDepth, 0.0f);
+  host.run(1024);
+  audio(m, kDriftDepth, 1.0f);
+  EXPECT_NEAR(zeroCrossingHz(record(m, kOut1, 44100), kRate) / 440.0, 1.0, 0.001);
 }
 
 TEST_F(Oscillator, DriftFollowsTheLibrarySequenceBlockByBlock) {

@@ -160,6 +160,11 @@ TEST(PitchConversion, OctaveModeIncrementsAndLimits) {
   EXPECT_NEAR(octaveToIncrement(t, 0.0f), 13.75 / 44100, 1e-10);
   EXPECT_NEAR(octaveToIncrement(t, 0.5f + 0.1f / 12), 440.0 * std::pow(2.0, 1 / 12.0) / 44100, 3e-8);
   EXPECT_NEAR(octaveToIncrement(t, -0.1f), 13.75 / 2 / 44100, 1e-10);
+  // Below 0 V between whole volts the octave is the floor, not the truncation.
+  for (double volts : {-0.5, -1.5, -2.5, -0.25, -29.5}) {
+    const double expected = 13.75 * std::exp2(volts) / 44100;
+    EXPECT_NEAR(octaveToIncrement(t, static_cast<float>(volts / 10)) / expected, 1.0, 1e-6) << volts;
+  }
   // Limited to +-30 V; NaN counts as below -30 V; infinities take the edges.
   struct Case {
     float in, same_as;
