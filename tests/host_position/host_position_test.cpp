@@ -51,6 +51,73 @@ class HostPosition : public ::testing::Test {
   bool present = true;
 };
 
+// What open and the first block send: status 2 on Time(s) and Beat:
+// Fraction at open, then the first record announces every connected static
+// output once, in the order tempo, play, beat, bar; nothing before a record.
+TEST_F(HostPosition, WhatOpenAndTheFirstBlockSend) {
+  struct Case {
+    const char* name;
+    std::vector<int> connected;
+    bool present, playing;
+    std::vector<std::pair<int, int>> statuses;  // pin, status, all at the open clock
+    float play;
+  };
+  const Case cases[] = {
+      {"all, playing",
+       kAll,
+       true,
+       true,
+       {{kTime, PS_STREAMING},
+        {kFraction, PS_STREAMING},
+        {kTempo, PS_ONE_CHANGE},
+        {kPlay, PS_ONE_CHANGE},
+        {kBeat, PS_ONE_CHANGE},
+        {kBar, PS_ONE_CHANGE}},
+       1.0f},
+      {"all, stopped",
+       kAll,
+       true,
+       false,
+       {{kTime, PS_STREAMING},
+        {kFraction, PS_STREAMING},
+        {kTempo, PS_ONE_CHANGE},
+        {kPlay, PS_ONE_CHANGE},
+        {kBeat, PS_ONE_CHANGE},
+        {kBar, PS_ONE_CHANGE}},
+       0.0f},
+      {"all, no record",
+       kAll,
+       false,
+       true,
+       {{kTime, PS_STREAMING}, {kFraction, PS_STREAMING}},
+       0.0f},
+      {"Play Status only", {kPlay}, true, true, {{kPlay, PS_ONE_CHANGE}}, 1.0f},
+      {"Play Status only, stopped", {kPlay}, true, false, {{kPlay, PS_ONE_CHANGE}}, 0.0f},
+      {"fraction and beat",
+       {kFraction, kBeat},
+       true,
+       true,
+       {{kFraction, PS_STREAMING}, {kBeat, PS_ONE_CHANGE}},
+       0.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    present = c.present;
+    record.flags = c.playing ? TimeInfoRecord::kPlaying : 0;
+    const int t = host.clock();
+    Instance& m = host.add(library);
+    m.queryPins();
+    for (int pin : c.connected) m.setConnected(pin, true);
+    m.open();
+    host.run(host.blockSize());
+    std::vector<StatusSent> expected;
+    for (auto [pin, status] : c.statuses) expected.push_back({pin, t, status});
+    EXPECT_EQ(sentStatuses(m), expected);
+    EXPECT_EQ(at(m, kPlay), c.play);
+    host.close(m);
+  }
+}
+
 TEST_F(HostPosition, OutputsOfAPosition) {
   struct Case {
     const char* name;

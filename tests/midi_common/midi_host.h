@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <initializer_list>
 #include <ostream>
 #include <string>
@@ -67,6 +68,13 @@ inline std::ostream& operator<<(std::ostream& os, const StatusSent& s) {
   return os << "{pin " << s.pin << " @" << s.clock << " status " << s.status << "}";
 }
 
+// In the order they were sent.
+inline std::vector<StatusSent> sentStatuses(const Instance& m) {
+  std::vector<StatusSent> out;
+  for (const StatusOutput& o : m.statusOutputs()) out.push_back({o.pin, o.clock, o.status});
+  return out;
+}
+
 inline std::vector<StatusSent> statusesOn(const Instance& m, int pin) {
   std::vector<StatusSent> out;
   for (const StatusOutput& o : m.statusOutputs())
@@ -74,7 +82,7 @@ inline std::vector<StatusSent> statusesOn(const Instance& m, int pin) {
   return out;
 }
 
-// An input value set after open, before the host announces every input.
+// An input value: stored before open, as a patch holds it, or set later.
 struct Setting {
   int pin;
   enum Kind { Int, Float, Audio } kind;
@@ -84,7 +92,8 @@ inline Setting choice(int pin, int value) { return {pin, Setting::Int, static_ca
 inline Setting number(int pin, float value) { return {pin, Setting::Float, value}; }
 inline Setting audio(int pin, float value) { return {pin, Setting::Audio, value}; }
 
-inline void apply(Instance& m, const Setting& s) {
+// Stores the value; after open its change arrives as a status event.
+inline void store(Instance& m, const Setting& s) {
   switch (s.kind) {
     case Setting::Int:
       EXPECT_TRUE(m.setInt(s.pin, static_cast<int>(s.value))) << "pin " << s.pin;
@@ -94,26 +103,44 @@ inline void apply(Instance& m, const Setting& s) {
       break;
     case Setting::Audio:
       EXPECT_TRUE(m.setAudio(s.pin, s.value)) << "pin " << s.pin;
-      m.sendStatus(s.pin, PS_ONE_CHANGE);
       break;
   }
 }
 
-// Adds and opens an instance with those outputs connected, sets the
-// values, announces every input as a host does after open, and runs one
-// block so that every event has arrived; the outputs of all that are
-// cleared.
+// A value changed while the instance runs, with the status a host sends
+// for an audio input's change.
+inline void apply(Instance& m, const Setting& s) {
+  store(m, s);
+  if (s.kind == Setting::Audio) m.sendStatus(s.pin, PS_ONE_CHANGE);
+}
+
+// Adds and opens an instance as a host opens a stored patch: those outputs
+// connected (and whatever `wire` connects), the values in place, MC_OPEN,
+// one status for every input, and one block so that every event has
+// arrived. What all that sent stays in the outputs, for the test to check.
 inline Instance& openModule(Host& host, const Library& library, const std::vector<int>& connected,
-                            const std::vector<Setting>& settings = {},
-                            const std::string& name = {}) {
+                            const std::vector<Setting>& settings = {}, const std::string& name = {},
+                            const std::function<void(Instance&)>& wire = {}) {
   Instance& m = host.add(library, name);
   m.queryPins();
   for (int pin : connected) m.setConnected(pin, true);
+  if (wire) wire(m);
+  for (const Setting& s : settings) store(m, s);
   m.open();
   if (m.hasGui()) m.openGui();
-  for (const Setting& s : settings) apply(m, s);
   m.announceInputs();
   host.run(host.blockSize());
+  return m;
+}
+
+// The same with what open sent cleared, for a test that looks only at
+// what comes after.
+inline Instance& openModuleCleared(Host& host, const Library& library,
+                                   const std::vector<int>& connected,
+                                   const std::vector<Setting>& settings = {},
+                                   const std::string& name = {},
+                                   const std::function<void(Instance&)>& wire = {}) {
+  Instance& m = openModule(host, library, connected, settings, name, wire);
   m.clearOutputs();
   return m;
 }

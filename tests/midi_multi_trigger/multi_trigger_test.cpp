@@ -45,6 +45,23 @@ class MultiTrigger : public ::testing::Test {
   Host host;
 };
 
+// Open plays nothing and lights nothing: no MIDI, no status, no trigger
+// message to the panel, every trigger pin 0.0.
+TEST_F(MultiTrigger, WhatOpenSends) {
+  for (int through : {0, 1}) {
+    SCOPED_TRACE(through);
+    Host h;
+    Instance& m = openModule(h, library, {kMidiOut},
+                             {choice(kThrough, through), choice(kShift, 12), choice(noteOf(1), 60),
+                              choice(channelOf(1), 0), choice(noteOf(13), 0)});
+    EXPECT_TRUE(sentMidi(m).empty());
+    EXPECT_TRUE(m.statusOutputs().empty());
+    EXPECT_TRUE(m.log().requests(Side::Audio, HR_TO_GUI).empty());
+    EXPECT_EQ(lit(m), only(0));
+    expectNoFaults(m);
+  }
+}
+
 TEST_F(MultiTrigger, TheAudioSideHasNoPinsForTheGuiTriggers) {
   Instance& m = open({});
   EXPECT_EQ(m.pinCount(), 43);

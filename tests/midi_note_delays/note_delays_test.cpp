@@ -34,18 +34,17 @@ class NoteDelays : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(library.loaded()) << library.error(); }
 
-  // Active at 120 BPM, every output connected, with those settings.
-  Instance& openOn(Host& h, std::vector<Setting> settings) {
+  // Active at 120 BPM, every output connected, with those settings; what
+  // the module sends on its own input comes back to it at its stamp. What
+  // open sent is kept.
+  Instance& openKept(Host& h, std::vector<Setting> settings) {
     settings.insert(settings.begin(), {choice(kActive, 1), audio(kTempo, volts(120))});
-    Instance& m = h.add(library);
-    m.queryPins();
-    for (int pin : kAllOuts) m.setConnected(pin, true);
-    // What the module sends on its own input comes back to it at its stamp.
-    EXPECT_TRUE(h.connect(m, kMidiIn, m, kMidiIn));
-    m.open();
-    for (const Setting& s : settings) apply(m, s);
-    m.announceInputs();
-    h.run(h.blockSize());
+    return openModule(h, library, {std::begin(kAllOuts), std::end(kAllOuts)}, settings, {},
+                      [&h](Instance& m) { EXPECT_TRUE(h.connect(m, kMidiIn, m, kMidiIn)); });
+  }
+  // The same with what open sent cleared.
+  Instance& openOn(Host& h, std::vector<Setting> settings) {
+    Instance& m = openKept(h, std::move(settings));
     m.clearOutputs();
     return m;
   }
@@ -62,6 +61,23 @@ class NoteDelays : public ::testing::Test {
   Library library{MIDI_NOTE_DELAYS_LIBRARY};
   Host host;
 };
+
+// Open sends nothing, however the taps and the feedback are set; a
+// Reset/Panic input already high at open is a rising edge like any other.
+TEST_F(NoteDelays, WhatOpenSends) {
+  const int t = host.clock();
+  Instance& quiet = openKept(host, {audio(time(0), 0.0f), choice(transpose(0), 0),
+                                    audio(kFeedback, 1.0f), choice(kRangeLow, 0)});
+  EXPECT_TRUE(sentMidi(quiet).empty());
+  EXPECT_TRUE(quiet.statusOutputs().empty());
+  Host h;
+  Instance& held = openKept(h, {audio(kReset, 1.0f)});
+  std::vector<Sent> expected;
+  for (int pin : kAllOuts)
+    for (int ch = 0; ch < 16; ++ch) expected.push_back({pin, t, msg(0xB0 | ch, 123, 0)});
+  EXPECT_EQ(sentMidi(held), expected);
+  expectNoFaults(held);
+}
 
 TEST_F(NoteDelays, AnEchoIsANoteOnAndItsNoteOffStampedInBeatsAhead) {
   Instance& m = open({audio(time(0), volts(1)), audio(gate(0), volts(0.5f)),
@@ -144,6 +160,28 @@ TEST_F(NoteDelays, FeedbackRepeatsTheLastDefinedEchoUntilTheShutdownVelocity) {
                                        {out(0), 64 + 66150, msg(0x80, 96, 25)}}));
   EXPECT_EQ(fed, (std::vector<Sent>{{kMidiIn, 64 + 22050, fedBack(0x90, 72, 50)},
                                     {kMidiIn, 64 + 44100, fedBack(0x90, 84, 25)}}));
+}
+
+// Feedback goes on while its velocity is at least the shutdown value: with
+// 5 V the fed-back velocities are 50, 25, 12.
+TEST_F(NoteDelays, AFeedbackVelocityEqualToTheShutdownStillFeedsBack) {
+  struct Case {
+    int shutdown;
+    int fed;  // notes fed back: 72 at 50, then 84 at 25
+  };
+  for (const Case& c : {Case{25, 2}, Case{26, 1}, Case{50, 1}, Case{51, 0}}) {
+    SCOPED_TRACE(c.shutdown);
+    Host h;
+    Instance& m = openOn(h, {audio(time(0), volts(1)), choice(transpose(0), 12),
+                             audio(kFeedback, 0.5f), choice(kShutdown, c.shutdown)});
+    m.sendMidi(kMidiIn, 64, msg(0x90, 60, 100));
+    h.run(200000);
+    const std::vector<Sent> all = {{kMidiIn, 64 + 22050, fedBack(0x90, 72, 50)},
+                                   {kMidiIn, 64 + 44100, fedBack(0x90, 84, 25)}};
+    EXPECT_EQ(sentOn(m, kMidiIn), std::vector<Sent>(all.begin(), all.begin() + c.fed));
+    EXPECT_EQ(sentOn(m, out(0)).size(), 2u * (c.fed + 1)) << "an echo for each note";
+    expectNoFaults(m);
+  }
 }
 
 TEST_F(NoteDelays, FeedbackFromAnEchoWithoutDelayComesOneSampleLater) {

@@ -52,6 +52,21 @@ class Gating : public ::testing::Test {
 int on(int n, int v = 100, int ch = 0) { return msg(0x90 | ch, n, v); }
 int off(int n, int v = 0, int ch = 0) { return msg(0x80 | ch, n, v); }
 
+// Open sends nothing: no note is held yet, so neither a stored channel
+// other than channel 1 nor a gate already high has notes to send.
+TEST_F(Gating, WhatOpenSends) {
+  for (int channel : {0, 6}) {
+    SCOPED_TRACE(channel);
+    Host h;
+    Instance& m =
+        openModule(h, library, {kNotes, kOther}, {choice(kChannel, channel), audio(kGate, 1.0f)});
+    EXPECT_TRUE(sentMidi(m).empty());
+    EXPECT_TRUE(m.statusOutputs().empty());
+    EXPECT_TRUE(m.asleep()) << "the gate does not stream";
+    expectNoFaults(m);
+  }
+}
+
 TEST_F(Gating, AHeldNoteSoundsWhileTheGateIsHigh) {
   Instance& m = open();
   const int b = host.blockSize();

@@ -27,19 +27,12 @@ class Separator : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(library.loaded()) << library.error(); }
 
-  // Active, with those settings and outputs connected.
+  // Active, with those settings and outputs connected; what open sent is
+  // cleared.
   Instance& openOn(Host& h, std::vector<Setting> settings,
                    std::vector<int> connected = allOutputs()) {
     settings.insert(settings.begin(), choice(kActive, 1));
-    Instance& m = h.add(library);
-    m.queryPins();
-    for (int pin : connected) m.setConnected(pin, true);
-    m.open();
-    for (const Setting& s : settings) apply(m, s);
-    m.announceInputs();
-    h.run(h.blockSize());
-    m.clearOutputs();
-    return m;
+    return openModuleCleared(h, library, connected, settings);
   }
   Instance& open(std::vector<Setting> settings, std::vector<int> connected = allOutputs()) {
     return openOn(host, std::move(settings), std::move(connected));
@@ -77,6 +70,42 @@ class Separator : public ::testing::Test {
 
 int on(int n, int v = 100) { return msg(0x90, n, v); }
 int off(int n) { return msg(0x80, n, 0); }
+
+// Open sends nothing while Active is OFF. With Active ON the first status
+// of Channel or Note Mode ends the notes of channel 1 (the previous
+// channel is 0 at open), once, on every connected note output only.
+TEST_F(Separator, WhatOpenSends) {
+  std::vector<int> all_notes;
+  for (int k = 1; k <= 12; ++k) all_notes.push_back(note(k));
+  struct Case {
+    const char* name;
+    std::vector<Setting> settings;
+    std::vector<int> connected;
+    std::vector<int> ended;  // note outputs that get control change 123
+  };
+  const Case cases[] = {
+      {"Active OFF", {choice(kChannel, 5), choice(kNoteMode, kPoly3)}, allOutputs(), {}},
+      {"Active ON, channel 6",
+       {choice(kActive, 1), choice(kChannel, 5), choice(kNoteMode, kPoly3)},
+       allOutputs(),
+       all_notes},
+      {"two note outputs",
+       {choice(kActive, 1)},
+       {note(2), note(12), kOther, kBender},
+       {note(2), note(12)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Host h;
+    const int t = h.clock();
+    Instance& m = openModule(h, library, c.connected, c.settings);
+    std::vector<Sent> expected;
+    for (int pin : c.ended) expected.push_back({pin, t, msg(0xB0, 123, 0)});
+    EXPECT_EQ(sentMidi(m), expected);
+    EXPECT_TRUE(m.statusOutputs().empty());
+    expectNoFaults(m);
+  }
+}
 
 TEST_F(Separator, WithActiveOffNothingIsSent) {
   Instance& m = openModule(host, library, {note(1), kOther, kBender});

@@ -68,6 +68,33 @@ class Split : public ::testing::Test {
   Host host;
 };
 
+// ---- open ----
+
+// The first statuses after open: Transpose and Transpose2 send nothing;
+// Controllers Active? OFF zeroes the six signals, announced once each at
+// the open clock, for one block, then the module sleeps; ON sends nothing.
+TEST_F(Split, WhatOpenSends) {
+  for (int active : {0, 1}) {
+    SCOPED_TRACE(active);
+    Host h;
+    const int t = h.clock();
+    Instance& m = openModule(
+        h, library,
+        {kNotes, kNotes2, kOther2, kBenderOut, kAftertouchOut, kCc1Out, kCc2Out, kCc3Out, kCc4Out},
+        {choice(kActive, active), choice(kTranspose, 7), choice(kChannel2, 3),
+         choice(kTranspose2, 5), choice(kCc1, 1)});
+    std::vector<StatusSent> expected;
+    if (!active)
+      for (int pin : kAllSignals) expected.push_back({pin, t, PS_ONE_CHANGE});
+    EXPECT_EQ(sentStatuses(m), expected);
+    EXPECT_TRUE(sentMidi(m).empty());
+    for (int pin : kAllSignals)
+      for (float v : *m.audioBuffer(pin)) ASSERT_EQ(v, 0.0f) << pin;
+    EXPECT_TRUE(m.asleep());
+    expectNoFaults(m);
+  }
+}
+
 // ---- notes ----
 
 TEST_F(Split, NotesAndOtherMessagesGoWhereTheirChannelsSend) {
@@ -84,6 +111,13 @@ TEST_F(Split, NotesAndOtherMessagesGoWhereTheirChannelsSend) {
       {"zero result is 1", 0, -1, 0, 0, 3, msg(0x90, 60, 20), {{kNotes, msg(0x90, 60, 1)}}},
       {"above 127 dropped", 0, -1, 12, 0, 0, msg(0x90, 120, 90), {}},
       {"below 0 dropped", 2, -1, -48, 0, 0, msg(0x92, 47, 90), {}},
+      {"127 goes out", 0, -1, 12, 0, 0, msg(0x90, 115, 90), {{kNotes, msg(0x90, 127, 90)}}},
+      {"128 dropped", 0, -1, 12, 0, 0, msg(0x90, 116, 90), {}},
+      {"0 goes out", 0, -1, -12, 0, 0, msg(0x80, 12, 0), {{kNotes, msg(0x80, 0, 0)}}},
+      {"127 on channel 2", 5, 0, 0, 12, 0, msg(0x90, 115, 90), {{kNotes2, msg(0x90, 127, 90)}}},
+      {"128 on channel 2", 5, 0, 0, 12, 0, msg(0x90, 116, 90), {}},
+      {"0 on channel 2", 5, 0, 0, -12, 0, msg(0x80, 12, 0), {{kNotes2, msg(0x80, 0, 0)}}},
+      {"-1 on channel 2", 5, 0, 0, -12, 0, msg(0x80, 11, 0), {}},
       {"second channel keeps it",
        0,
        0,
@@ -269,6 +303,58 @@ TEST_F(Split, RateModeScalesTheTimeWithTheSizeOfTheChange) {
   h.run(256);
   EXPECT_EQ(statusesOn(m, kBenderOut), (std::vector<StatusSent>{{kBenderOut, t2, PS_ONE_CHANGE}}));
   EXPECT_EQ((*m.audioBuffer(kBenderOut))[0], (0x70 * 128 + 1 - 8192) / 8192.0f);
+}
+
+// At 16 ms and 48 kHz a full change is 768 samples, a bend step 0.09375 of
+// one: a change of 1 sample or less (rounded to the nearest) is immediate,
+// 2 samples ramp. Time mode ramps even over a single sample.
+TEST_F(Split, RateModeChangesOfOneSampleOrLessAreImmediate) {
+  struct Case {
+    const char* name;
+    int mode;
+    float ms;
+    int steps;    // bend steps from 0.75
+    int samples;  // of the ramp; 0 for an immediate change
+  };
+  const Case cases[] = {
+      {"one step", 1, 16.0f, 1, 0},
+      {"one step down", 1, 16.0f, -1, 0},
+      {"0.5625 samples", 1, 16.0f, 6, 0},
+      {"1.40625 samples", 1, 16.0f, 15, 0},
+      {"1.5 samples round to 2", 1, 16.0f, 16, 2},
+      {"1.5 samples down", 1, 16.0f, -16, 2},
+      {"3 samples", 1, 16.0f, 32, 3},
+      {"time mode, one sample", 0, 0.02f, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Host h;
+    h.setSampleRate(48000.0f);
+    Instance& m = openModule(
+        h, library, {kBenderOut},
+        {choice(kActive, 1), choice(kTrackingMode, c.mode), number(kBenderTracking, c.ms)});
+    m.sendMidi(kMidiIn, h.clock(), msg(0xE0, 0, 0x70));  // 0.75
+    h.run(2048);
+    m.clearOutputs();
+    const int t = h.clock();
+    const int bend = 0x70 * 128 + c.steps;
+    m.sendMidi(kMidiIn, t, msg(0xE0, bend & 0x7F, bend >> 7));
+    h.run(h.blockSize());
+    const float target = static_cast<float>(bend - 8192) / 8192.0f;
+    const std::vector<float>& out = *m.audioBuffer(kBenderOut);
+    if (c.samples == 0) {
+      EXPECT_EQ(statusesOn(m, kBenderOut),
+                (std::vector<StatusSent>{{kBenderOut, t, PS_ONE_CHANGE}}));
+      EXPECT_EQ(out[0], target);
+    } else {
+      EXPECT_EQ(statusesOn(m, kBenderOut),
+                (std::vector<StatusSent>{{kBenderOut, t, PS_STREAMING},
+                                         {kBenderOut, t + c.samples - 1, PS_ONE_CHANGE}}));
+      if (c.samples > 1) EXPECT_NE(out[0], target);
+      EXPECT_EQ(out[static_cast<size_t>(c.samples - 1)], target);
+    }
+    expectNoFaults(m);
+  }
 }
 
 TEST_F(Split, TrackingTime0MakesEveryChangeImmediate) {

@@ -71,6 +71,14 @@ TEST_F(Splitter, RoutesEachMessageOfTheChannel) {
   }
 }
 
+TEST_F(Splitter, OpenSendsNothingAndSleeps) {
+  Instance& m = openModule(host, library, {kNotes, kOther}, {choice(kChannel, 9)});
+  EXPECT_TRUE(sentMidi(m).empty());
+  EXPECT_TRUE(m.statusOutputs().empty());
+  EXPECT_TRUE(m.asleep());
+  expectNoFaults(m);
+}
+
 TEST_F(Splitter, SleepsThroughoutAndStillRoutes) {
   Instance& m = openModule(host, library, {kNotes, kOther});
   host.run(4 * host.blockSize());

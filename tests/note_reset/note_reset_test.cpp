@@ -48,6 +48,47 @@ class NoteReset : public ::testing::Test {
 int on(int n, int ch = 0) { return msg(0x90 | ch, n, 100); }
 int off(int n, int ch = 0) { return msg(0x80 | ch, n, 0); }
 
+// What open and the first statuses send: Free announces its 0.0; HOLD OFF
+// announces "Number of Notes" when that output is connected; a transport
+// already playing at open is a start; otherwise nothing.
+TEST_F(NoteReset, WhatOpenSends) {
+  struct Case {
+    const char* name;
+    int mode, hold;
+    float transport;
+    std::vector<int> connected;
+    std::vector<int> announced;  // in order, at the open clock
+    float level;
+  };
+  const Case cases[] = {
+      {"First Note, HOLD OFF", kFirstNote, 0, 0.0f, {kReset, kNotes}, {kNotes}, 0.0f},
+      {"First Note, HOLD ON", kFirstNote, 1, 0.0f, {kReset, kNotes}, {}, 0.0f},
+      {"notes unconnected", kFirstNote, 0, 0.0f, {kReset}, {}, 0.0f},
+      {"First+Hold, HOLD ON", kFirstHold, 1, 0.0f, {kReset, kNotes}, {}, 0.0f},
+      // A start is announced afresh, here with the 0.0 that holds.
+      {"First+Hold, playing", kFirstHold, 1, 1.0f, {kReset, kNotes}, {kReset}, 0.0f},
+      {"Free", kFree, 0, 0.0f, {kReset, kNotes}, {kReset, kNotes}, 0.0f},
+      {"Free, HOLD ON", kFree, 1, 0.0f, {kReset, kNotes}, {kReset}, 0.0f},
+      {"Play, stopped", kPlay, 1, 0.0f, {kReset, kNotes}, {}, 0.0f},
+      {"Play, playing", kPlay, 1, 1.0f, {kReset, kNotes}, {kReset}, 1.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Host h;
+    const int t = h.clock();
+    Instance& m =
+        openModule(h, library, c.connected,
+                   {choice(kMode, c.mode), choice(kHold, c.hold), audio(kTransport, c.transport)});
+    std::vector<StatusSent> expected;
+    for (int pin : c.announced) expected.push_back({pin, t, PS_ONE_CHANGE});
+    EXPECT_EQ(sentStatuses(m), expected);
+    EXPECT_EQ(level(m), c.level);
+    EXPECT_EQ(notes(m), 0);
+    EXPECT_TRUE(m.asleep());
+    expectNoFaults(m);
+  }
+}
+
 TEST_F(NoteReset, FirstNoteFollowsTheHeldNotesWithOneAnnouncementEach) {
   Instance& m = open(kFirstNote);
   EXPECT_EQ(level(m), 0.0f);
