@@ -62,29 +62,12 @@ TEST_F(HostPosition, WhatOpenAndTheFirstBlockSend) {
     std::vector<std::pair<int, int>> statuses;  // pin, status, all at the open clock
     float play;
   };
+  const std::vector<std::pair<int, int>> every = {
+      {kTime, PS_STREAMING},  {kFraction, PS_STREAMING}, {kTempo, PS_ONE_CHANGE},
+      {kPlay, PS_ONE_CHANGE}, {kBeat, PS_ONE_CHANGE},    {kBar, PS_ONE_CHANGE}};
   const Case cases[] = {
-      {"all, playing",
-       kAll,
-       true,
-       true,
-       {{kTime, PS_STREAMING},
-        {kFraction, PS_STREAMING},
-        {kTempo, PS_ONE_CHANGE},
-        {kPlay, PS_ONE_CHANGE},
-        {kBeat, PS_ONE_CHANGE},
-        {kBar, PS_ONE_CHANGE}},
-       1.0f},
-      {"all, stopped",
-       kAll,
-       true,
-       false,
-       {{kTime, PS_STREAMING},
-        {kFraction, PS_STREAMING},
-        {kTempo, PS_ONE_CHANGE},
-        {kPlay, PS_ONE_CHANGE},
-        {kBeat, PS_ONE_CHANGE},
-        {kBar, PS_ONE_CHANGE}},
-       0.0f},
+      {"all, playing", kAll, true, true, every, 1.0f},
+      {"all, stopped", kAll, true, false, every, 0.0f},
       {"all, no record",
        kAll,
        false,
