@@ -47,9 +47,9 @@ class AllpassTables {
   static constexpr double kTopSinePosition = 314.16;
 
   // T[k] + (T[k + 1] − T[k])·frac with k clamped to 0..last and the
-  // fraction taken from the unclamped position. A position that is not a
-  // number, or below −2^31 (−∞ too), reads entry 0; one above 2^31 (+∞ too)
-  // the top entry: never an index from a value that has none.
+  // fraction taken from the unclamped position, for every finite position.
+  // Not a number and −∞ read entry 0, +∞ the top entry: never an index
+  // from a value that has none.
   static double Lookup(const double* t, int last, double position) {
     // cvttsd2si truncates, and answers INT32_MIN for a NaN and for whatever
     // lies outside int32: one test then catches them all. The empty asm
@@ -57,13 +57,21 @@ class AllpassTables {
     __m128d p = _mm_set_sd(position);
     __asm__("" : "+x"(p));
     const int32_t whole = _mm_cvttsd_si32(p);
-    if (whole == INT32_MIN) return position > 0.0 ? t[last] : t[0];
+    if (whole == INT32_MIN) return LookupOutsideInt(t, last, position);
     const double frac = position - whole;
     const int k = whole < 0 ? 0 : whole > last ? last : whole;
     return t[k] + (t[k + 1] - t[k]) * frac;
   }
 
  private:
+  // A position at or beyond the int range: k is at one end, the fraction
+  // is still the position's own.
+  static double LookupOutsideInt(const double* t, int last, double position) {
+    if (!(position - position == 0.0)) return position > 0.0 ? t[last] : t[0];
+    const int k = position > 0.0 ? last : 0;
+    return t[k] + (t[k + 1] - t[k]) * (position - truncPortable(position));
+  }
+
   static double QEntry(double x) { return table_math::Exp(0.05 * table_math::Exp(x)) - 0.6; }
 
   double pitch_[kLastPitch + 2];

@@ -49,9 +49,11 @@ struct BiquadRate {
     r.sample_rate = sample_rate;
     r.nyquist = sample_rate * 0.5f;
     r.frequency_limit = r.nyquist * 0.995f;
-    const float tenth_khz = sample_rate * 0.0001f;
+    // 0.0001 and 0.001 are no floats: each product is formed in double
+    // and rounded once.
+    const float tenth_khz = static_cast<float>(static_cast<double>(sample_rate) * 0.0001);
     r.khz_factor = 2048.0f / (tenth_khz * 0.5f);
-    r.hz_factor = r.khz_factor * 0.001f;
+    r.hz_factor = static_cast<float>(static_cast<double>(r.khz_factor) * 0.001);
     return r;
   }
 };

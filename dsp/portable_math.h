@@ -21,6 +21,17 @@ inline double roundToEven(double x) { return (x + kRoundMagic) - kRoundMagic; }
 constexpr float kRoundMagicFloat = 12582912.0f;
 inline float roundToEven(float x) { return (x + kRoundMagicFloat) - kRoundMagicFloat; }
 
+// x truncated toward zero, for any x: from 2^52 up no fraction bits are
+// left; below, adding 2^52 rounds the magnitude to a whole number.
+constexpr double kTwoTo52 = 4503599627370496.0;
+inline double truncPortable(double x) {
+  const double a = x < 0.0 ? -x : x;
+  if (!(a < kTwoTo52)) return x;
+  double n = (a + kTwoTo52) - kTwoTo52;
+  if (n > a) n -= 1.0;
+  return x < 0.0 ? -n : n;
+}
+
 // Horner over 1/n! coefficients, highest first.
 template <int N>
 inline double horner(const double (&c)[N], double x) {

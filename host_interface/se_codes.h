@@ -139,6 +139,12 @@ constexpr int kGuiRecordSignature = 0x5345504D;
 constexpr float kDefaultSampleRate = 44100.0f;
 constexpr int kDefaultBlockSize = 1024;
 
+// A rate the host set to 0, less, or not a number would divide by zero:
+// a module then runs at the default rate.
+constexpr float usableSampleRate(float rate) {
+  return rate > 0.0f && rate < 1.0e9f ? rate : kDefaultSampleRate;
+}
+
 // A description that belongs to the GUI side alone.
 constexpr bool isGuiOnly(int flags) {
   return (flags & IO_UI_COMMUNICATION) != 0 && (flags & IO_BOTH_SIDES) == 0;

@@ -108,9 +108,6 @@ constexpr Seconds kDriftRates[] = {{1, 100}, {1, 50}, {1, 25}, {1, 10}, {1, 5},
                                    {4, 1},   {6, 1},  {10, 1}, {20, 1}, {40, 1}};
 constexpr int kDriftRateCount = sizeof kDriftRates / sizeof kDriftRates[0];
 
-// A rate the host set to 0, less, or not a number would divide by zero.
-float usableRate(float rate) { return rate > 0.0f && rate < 1.0e9f ? rate : kDefaultSampleRate; }
-
 // trunc(rate * seconds), kept within an int.
 int32_t samplesOf(float rate, Seconds s) {
   const double n = static_cast<double>(rate) * s.numerator / s.denominator;
@@ -349,7 +346,7 @@ void Module::moduleOpen() {
   SEModule_base::moduleOpen();
   LibraryTables& t = g_tables;
   blockSize_ = currentBlockSize();
-  const float rate = usableRate(currentSampleRate());
+  const float rate = usableSampleRate(currentSampleRate());
   t.librarySampleRate = rate;
   // Due at once: the clock is compared as a signed distance, so 0 would lie
   // in the future for the half of the clock's range past 2^31.
@@ -407,7 +404,7 @@ void Module::computeBaseIncrement(float v) {
 void Module::applyDriftRate() {
   const int item = driftRateValue_;
   if (item >= 0 && item < kDriftRateCount)
-    driftInterval_ = samplesOf(usableRate(currentSampleRate()), kDriftRates[item]);
+    driftInterval_ = samplesOf(usableSampleRate(currentSampleRate()), kDriftRates[item]);
   const int block = blockSize_ > 0 ? blockSize_ : 1;
   if (block > driftInterval_) driftInterval_ = block;
   driftBlocks_ = driftInterval_ / block;

@@ -168,8 +168,9 @@ constexpr TypeRoutines kFilterRoutines[kLastFilter - kFirstFilter + 1] = {
 // The resonance balance of cascaded sections: two stages or more under Auto.
 float resonanceBalance(int cascade, int res_balancing) {
   if (cascade <= 0 || res_balancing != kAutoBalance) return 1.0f;
-  const float x = 1.0f - 1.0f / (static_cast<float>(cascade + 3) * 0.35f);
-  return 1.0f - x * x;
+  // In double, rounded to a float at each of the two steps.
+  const float x = static_cast<float>(1.0 - 1.0 / ((cascade + 3) * 0.35));
+  return static_cast<float>(1.0 - static_cast<double>(x) * x);
 }
 
 constexpr char kAbout[] =
@@ -209,7 +210,8 @@ void Module::moduleOpen() {
   block_size_ = currentBlockSize();
   // The bound Active value stays as the host wrote it: a stored patch must
   // come up as it was saved.
-  const float rate = currentSampleRate();
+  // A rate that is no rate would give infinite or NaN coefficients.
+  const float rate = usableSampleRate(currentSampleRate());
   g_rate = dsp::BiquadRate::For(rate);
   if (static_cast<double>(rate) != static_cast<double>(g_table_rate)) {
     g_table_rate = truncatedRate(rate);

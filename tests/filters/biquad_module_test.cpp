@@ -302,10 +302,15 @@ TEST_F(BiquadModuleTest, AnUnknownFilterTypeKeepsTheRoutineAndAnnouncesTheFuncti
 
 TEST_F(BiquadModuleTest, ResonanceBalanceForCascadedStagesUnderAuto) {
   // LPF A applies r·bal, so Res 1.0 balanced equals Manual at Res = bal.
-  const float balances[] = {1.0f,       0.91836739f, 0.81632656f, 0.72562361f,
-                            0.64972925f, 0.58673471f, 0.53413951f, 0.48979592f};
+  // Each x and each balance rounded to a float once, from double: the
+  // figures 0.918367, 0.816326, 0.725624, 0.649729, 0.586735, 0.534140 and
+  // 0.489796 for the labels "2" to "8".
+  const float balances[] = {1.0f,        0.91836733f, 0.8163265f,  0.72562355f,
+                            0.64972925f, 0.58673471f, 0.53413957f, 0.48979589f};
+  const double figures[] = {1.0, 0.918367, 0.816326, 0.725624, 0.649729, 0.586735, 0.534140, 0.489796};
   Instance& m = open();
   for (int cascade = 0; cascade < 8; ++cascade) {
+    EXPECT_NEAR(balances[cascade], figures[cascade], 5e-7) << "cascade " << cascade;
     m.setInt(kCascade, cascade);
     m.setInt(kResBalancing, 1);
     configure(m, "LPF A", 0, 0.5f, 1.0f);
@@ -579,48 +584,46 @@ TEST_F(BiquadModuleTest, BothBuildsComputeTheSameBits) {
       }
     }
   }
-  EXPECT_EQ(hash, 3764594476u);
+  EXPECT_EQ(hash, 638650963u);
 }
 
-// A host that gives no sensible rate gets no crash (the sanitizers watch).
-TEST_F(BiquadModuleTest, OpensAndRunsAtARateThatIsNoRate) {
-  for (float rate : {0.0f, -44100.0f, kNaN, kInf, 1e30f}) {
+// A host that gives no rate (0, below zero, not a number, or none a host
+// could run at) gets the coefficients of the default rate: finite on all
+// five outputs for every type on both axes, as at 44100 Hz.
+TEST_F(BiquadModuleTest, ARateThatIsNoRateComputesAsTheDefaultRate) {
+  auto run = [](Host& h, Instance& m, int type, int mode, float pitch) {
+    m.setInt(kFilterType, type);
+    m.setInt(kFrequencyMode, mode);
+    m.setAudio(kPitch, pitch);
+    m.setAudio(kRes, 0.5f);
+    m.setAudio(kGain, 0.5f);
+    m.announceInputs();
+    h.run(kBlock);
+    return at(m, 0);
+  };
+  Host usual;
+  usual.setBlockSize(kBlock);
+  Instance& reference = usual.addOpen(library);
+  for (float rate : {0.0f, -0.0f, -44100.0f, kNaN, -kNaN, kInf, -kInf, 1e30f}) {
     Host h;
     h.setSampleRate(rate);
     h.setBlockSize(kBlock);
     Instance& m = h.addOpen(library);
-    for (int mode = 0; mode < 3; ++mode) {
-      m.setInt(kFilterType, 17);
-      m.setInt(kFrequencyMode, mode);
-      m.setAudio(kPitch, 0.5f);
-      m.announceInputs();
-      h.run(kBlock);
+    for (int type = 2; type <= 17; ++type) {
+      for (int mode = 0; mode < 3; ++mode) {
+        for (float pitch : {0.0f, 0.1f, 0.5f, 1.7f}) {
+          const Coefficients got = run(h, m, type, mode, pitch);
+          const Coefficients want = run(usual, reference, type, mode, pitch);
+          for (int i = 0; i < 5; ++i) {
+            ASSERT_TRUE(std::isfinite(got.v[i])) << rate << " type " << type << " mode " << mode
+                                                 << " pitch " << pitch << " coefficient " << i;
+            EXPECT_EQ(got.v[i], want.v[i]) << rate << " type " << type << " mode " << mode
+                                           << " pitch " << pitch << " coefficient " << i;
+          }
+        }
+      }
     }
     EXPECT_TRUE(m.faults().empty()) << rate;
-  }
-}
-
-TEST_F(BiquadModuleTest, ARateBelowZeroReadsOnlyTheTablesEntries) {
-  // Every linear entry below the top then holds the same values (at or
-  // past the limit), so frequencies below the top give those of 0.
-  Host h;
-  h.setSampleRate(-44100.0f);
-  h.setBlockSize(kBlock);
-  Instance& m = h.addOpen(library);
-  m.setInt(kFilterType, choiceValue(m, kFilterType, "LPF B"));
-  for (int mode : {1, 2}) {
-    m.setInt(kFrequencyMode, mode);
-    m.setAudio(kPitch, 0.0f);
-    m.announceInputs();
-    h.run(kBlock);
-    const Coefficients at_zero = at(m, 0);
-    for (float pitch : {0.5f, -0.5f, 2.0f}) {
-      m.setAudio(kPitch, pitch);
-      m.announceInputs();
-      h.run(kBlock);
-      for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(at(m, 0).v[i], at_zero.v[i]) << "mode " << mode << " pitch " << pitch;
-    }
   }
 }
 

@@ -52,12 +52,23 @@ class BiquadTablesTest : public ::testing::Test {
   std::unique_ptr<BiquadTables> tables = std::make_unique<BiquadTables>();
 };
 
-TEST_F(BiquadTablesTest, RateValuesAt44100) {
-  const BiquadRate r = BiquadRate::For(44100.0f);
-  EXPECT_EQ(r.nyquist, 22050.0f);
-  EXPECT_EQ(r.frequency_limit, 21939.75f);
-  EXPECT_FLOAT_EQ(r.khz_factor, 928.7982f);
-  EXPECT_FLOAT_EQ(r.hz_factor, 0.9287982f);
+// The kHz factor from the rate × 0.0001 and the Hz factor from the kHz
+// factor × 0.001, each product in double and rounded to a float once.
+TEST_F(BiquadTablesTest, RateValuesAreRoundedOnce) {
+  struct Case {
+    float rate, nyquist, limit, khz, hz;
+  } cases[] = {
+      {44100.0f, 22050.0f, 21939.75f, 928.7982f, 0.9287982f},
+      {48000.0f, 24000.0f, 23880.0f, 853.3333f, 0.8533333f},
+      {96000.0f, 48000.0f, 47760.0f, 426.66666f, 0.42666665f},
+  };
+  for (const Case& c : cases) {
+    const BiquadRate r = BiquadRate::For(c.rate);
+    EXPECT_EQ(r.nyquist, c.nyquist) << c.rate;
+    EXPECT_EQ(r.frequency_limit, c.limit) << c.rate;
+    EXPECT_EQ(r.khz_factor, c.khz) << c.rate;
+    EXPECT_EQ(r.hz_factor, c.hz) << c.rate;
+  }
 }
 
 TEST_F(BiquadTablesTest, LinearEntryZeroTakesTheFirstStepSoNothingIsInfinite) {
@@ -356,6 +367,29 @@ TEST_F(AllpassTest, ClampedPositionsKeepTheirFractionAndTheGuardRepeatsTheTop) {
   EXPECT_EQ(tables->Pitch(HUGE_VAL), top);
   EXPECT_EQ(tables->Pitch(1e300), top);
   EXPECT_EQ(tables->Q(std::nan("")), tables->Q(0.0));
+}
+
+// Beyond the int range the position still gives its own fraction: Pitch
+// −500000.03125 is position −2499999156.25, entry 0 with fraction −0.25,
+// 3.43631 Hz rather than entry 0's 3.4375 Hz.
+TEST_F(AllpassTest, PositionsBeyondTheIntRangeKeepTheirFraction) {
+  const double e0 = tables->Pitch(0.0), e1 = tables->Pitch(1.0);
+  EXPECT_NEAR(e0, 3.4375, 1e-12);
+  EXPECT_NEAR(tables->Pitch(-500000.03125f * 5000.0 + 1000.0), 3.43631, 5e-6);
+  struct Case {
+    double position, frac;
+  } cases[] = {
+      {-2147483648.0, 0.0},      {-2147483648.5, -0.5},     {-2147483649.75, -0.75},
+      {-2499999156.25, -0.25},   {-4503599627370495.5, -0.5}, {-4503599627370496.0, 0.0},
+      {-1e300, 0.0},
+  };
+  for (const Case& c : cases)
+    EXPECT_DOUBLE_EQ(tables->Pitch(c.position), e0 + c.frac * (e1 - e0)) << c.position;
+  // The guard repeats the top entry: any fraction there reads the top.
+  for (double p : {2147483648.5, 2499999156.25, 4503599627370495.5})
+    EXPECT_EQ(tables->Pitch(p), tables->Pitch(7000.0)) << p;
+  const double q0 = tables->Q(0.0), q1 = tables->Q(1.0);
+  EXPECT_DOUBLE_EQ(tables->Q(-3000000000.5), q0 - 0.5 * (q1 - q0));
 }
 
 TEST_F(AllpassTest, QTableFromHalfToNinetyAcrossRes) {

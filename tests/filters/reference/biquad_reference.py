@@ -14,9 +14,9 @@ def rate_values(sr):
     sr = f32(sr)
     nyq = f32(sr * f32(0.5))
     limit = f32(nyq * f32(0.995))
-    t = f32(sr * f32(0.0001))
+    t = f32(float(sr) * 0.0001)
     khz = f32(f32(2048.0) / f32(t * f32(0.5)))
-    hz = f32(khz * f32(0.001))
+    hz = f32(float(khz) * 0.001)
     return sr, nyq, limit, khz, hz
 
 
@@ -51,8 +51,8 @@ def lookup(t, x):
 def balance(cascade, auto):
     if cascade <= 0 or not auto:
         return f32(1.0)
-    x = f32(f32(1.0) - f32(1.0) / f32(f32(cascade + 3) * f32(0.35)))
-    return f32(f32(1.0) - f32(x * x))
+    x = f32(1.0 - 1.0 / ((cascade + 3) * 0.35))
+    return f32(1.0 - float(x) * float(x))
 
 
 def coefficients(kind, t, u, s, c, r, g, bal):
