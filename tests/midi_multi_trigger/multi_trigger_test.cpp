@@ -173,6 +173,24 @@ TEST_F(MultiTrigger, TriggersThatCannotSoundPlayNothing) {
   }
 }
 
+// Shifted notes 127 and 0 play and light; past them (above) nothing plays.
+TEST_F(MultiTrigger, ShiftedNotes127And0PlayAndLight) {
+  for (auto [note, shift] : {std::pair{115, 12}, std::pair{12, -12}}) {
+    SCOPED_TRACE(note + shift);
+    Host h;
+    Instance& m =
+        openModuleCleared(h, library, {kMidiOut},
+                          {choice(kThrough, 0), choice(noteOf(1), note), choice(kShift, shift)});
+    m.setGuiFloat(guiPin(1), 1.0f);
+    EXPECT_EQ(sentMidi(m), (std::vector<Sent>{{kMidiOut, h.clock(), msg(0x90, note + shift, 90)}}));
+    m.setGuiFloat(guiPin(1), 0.0f);
+    m.sendMidi(kMidiIn, h.clock(), msg(0x90, note + shift, 100));
+    h.run(64);
+    EXPECT_EQ(lit(m), only(1));
+    expectNoFaults(m);
+  }
+}
+
 TEST_F(MultiTrigger, TriggerNumbersOutsideTheThirteenAreIgnoredOnBothSides) {
   Instance& m = open({choice(kThrough, 0), choice(noteOf(1), 60)});
   // To the GUI side: 13, 127 and 128 (which the low seven bits would read as 0).

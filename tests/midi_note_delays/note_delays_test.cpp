@@ -184,6 +184,32 @@ TEST_F(NoteDelays, AFeedbackVelocityEqualToTheShutdownStillFeedsBack) {
   }
 }
 
+// Echo notes 127 and 0 sound and are fed back; 128 and -1 do neither.
+TEST_F(NoteDelays, EchoNotes127And0SoundAndFeedBack) {
+  struct Case {
+    int note, transpose;
+    bool sounds;
+  };
+  for (const Case& c :
+       {Case{115, 12, true}, Case{116, 12, false}, Case{12, -12, true}, Case{11, -12, false}}) {
+    const int echo = c.note + c.transpose;
+    SCOPED_TRACE(echo);
+    Host h;
+    Instance& m = openOn(
+        h, {audio(time(0), volts(1)), choice(transpose(0), c.transpose), audio(kFeedback, 0.5f)});
+    m.sendMidi(kMidiIn, 64, msg(0x90, c.note, 100));
+    h.run(64);
+    const int at = 64 + 22050;
+    EXPECT_EQ(sentOn(m, out(0)), c.sounds ? (std::vector<Sent>{{out(0), at, msg(0x90, echo, 100)},
+                                                               {out(0), at, msg(0x80, echo, 100)}})
+                                          : std::vector<Sent>{});
+    EXPECT_EQ(sentOn(m, kMidiIn), c.sounds
+                                      ? (std::vector<Sent>{{kMidiIn, at, fedBack(0x90, echo, 50)}})
+                                      : std::vector<Sent>{});
+    expectNoFaults(m);
+  }
+}
+
 TEST_F(NoteDelays, FeedbackFromAnEchoWithoutDelayComesOneSampleLater) {
   Instance& m = open({choice(transpose(0), 0), choice(transpose(1), 7), audio(kFeedback, 0.5f),
                       choice(kShutdown, 40)});
@@ -239,6 +265,15 @@ TEST_F(NoteDelays, TheNoteRangeAppliesToPlayedNotesOnly) {
   EXPECT_EQ(
       play(m, 256, fedBack(0x90, 40, 90), 64),
       (std::vector<Sent>{{out(0), 256, msg(0x90, 40, 90)}, {out(0), 256, msg(0x80, 40, 90)}}));
+  m.clearOutputs();
+  EXPECT_EQ(play(m, 320, msg(0x90, 72, 100), 64).size(), 2u) << "the high limit is in the range";
+}
+
+TEST_F(NoteDelays, AnEchoOfVelocity1Sounds) {
+  // 1 % of 100: the lowest velocity that sounds.
+  Instance& m = open({choice(transpose(0), 0), choice(percent(0), 1)});
+  EXPECT_EQ(play(m, 64, msg(0x90, 60, 100), 64),
+            (std::vector<Sent>{{out(0), 64, msg(0x90, 60, 1)}, {out(0), 64, msg(0x80, 60, 1)}}));
 }
 
 TEST_F(NoteDelays, ANegativeOrNaNGateEndsTheEchoAtItsNoteOn) {
