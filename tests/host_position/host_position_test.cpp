@@ -2,6 +2,7 @@
 // record gives (signatures, bar offset, tempo 0, numerator 0), their
 // announcements, a host without a record, positions that are no beat
 // index, unconnected outputs and instances at different rates.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -87,6 +88,8 @@ TEST_F(HostPosition, WhatOpenAndTheFirstBlockSend) {
     SCOPED_TRACE(c.name);
     present = c.present;
     record.flags = c.playing ? TimeInfoRecord::kPlaying : 0;
+    record.quarter_notes = 5.5;
+    record.sample_position = host.sampleRate();
     const int t = host.clock();
     Instance& m = host.add(library);
     m.queryPins();
@@ -96,7 +99,15 @@ TEST_F(HostPosition, WhatOpenAndTheFirstBlockSend) {
     std::vector<StatusSent> expected;
     for (auto [pin, status] : c.statuses) expected.push_back({pin, t, status});
     EXPECT_EQ(sentStatuses(m), expected);
-    EXPECT_EQ(at(m, kPlay), c.play);
+    // The first block's values at 4/4, 5.5 quarter notes, one second in;
+    // an output not connected stays 0.
+    const std::pair<int, float> written[] = {{kPlay, c.play}, {kTempo, 12.0f},    {kBar, 0.2f},
+                                             {kBeat, 0.6f},   {kFraction, 0.05f}, {kTime, 0.1f}};
+    for (auto [pin, value] : written) {
+      const bool connected =
+          std::find(c.connected.begin(), c.connected.end(), pin) != c.connected.end();
+      EXPECT_FLOAT_EQ(at(m, pin), connected && c.present ? value : 0.0f) << "pin " << pin;
+    }
     host.close(m);
   }
 }
