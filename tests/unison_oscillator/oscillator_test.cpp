@@ -615,6 +615,75 @@ TEST_F(Oscillator, OutputsAreTheSameBitsInEveryBuild) {
   EXPECT_EQ(hash, 1490005498u);
 }
 
+// Every Unison count under each sync kind and pitch mode, on a mix of
+// sine, plain and pulse voices, with streaming detune, stretch and widths,
+// a blocksize that is no power of two and a voice without a width buffer:
+// hashed to the bit, so a faster renderer must play exactly what this one
+// plays, on both builds.
+TEST_F(Oscillator, EveryUnisonCountAndSyncKindKeepsItsBits) {
+  struct Case {
+    int unison, sync_accuracy, pitch_mode;  // sync_accuracy -1: Sync static
+    float pitch;
+    uint32_t hash;
+  };
+  const Case cases[] = {
+      {1, -1, 0, 0.45f, 3357477162u},
+      {2, -1, 0, 0.52f, 1483541065u},
+      {3, -1, 0, 0.31f, 3817552066u},
+      {4, -1, 1, 0.7f, 1032213757u},
+      {5, -1, 2, 311.0f, 193736585u},
+      {6, -1, 0, 0.6f, 1576191345u},
+      {7, -1, 0, 0.45f, 3452530119u},
+      {1, 0, 0, 0.45f, 224436728u},
+      {3, 0, 0, 0.45f, 1620379126u},
+      {7, 0, 0, 0.45f, 1726420212u},
+      {1, 1, 0, 0.45f, 688012100u},
+      {2, 1, 1, 0.5f, 2960973007u},
+      {3, 1, 0, 0.45f, 3523555718u},
+      {5, 1, 2, -440.0f, 3971520530u},
+      {7, 1, 0, 0.45f, 3813783716u},
+      {7, 1, 1, 1.2f, 1582614665u},
+  };
+  const int waveforms[kVoices] = {kSine, kSaw, kPulseSaw, kSquare, kPulseCluster2, kOctava, 15};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "unison " << c.unison << " sync " << c.sync_accuracy
+                                    << " mode " << c.pitch_mode);
+    Host h;
+    h.setHandler(Side::Audio, HR_SHARED_BLOCK, &answerFromProcessBlocks);
+    h.setSampleRate(kRate);
+    h.setBlockSize(100);
+    Instance& m = h.addOpen(library, "osc");
+    m.setInt(kUnison, c.unison);
+    m.setInt(kPitchMode, c.pitch_mode);
+    for (int v = 0; v < kVoices; ++v) m.setInt(kWaveform1 + v, waveforms[(v + c.unison) % kVoices]);
+    for (int v = 0; v < kVoices; ++v) m.setInt(kHarmonics1 + v, 255 - 30 * v);
+    const float pitch = c.pitch;
+    m.setAudio(kPitch, [pitch](int clock) { return pitch * (1.0f + 0.02f * static_cast<float>(clock % 700) / 700); });
+    m.setAudio(kDetune, [](int clock) { return 0.05f + 0.1f * static_cast<float>(clock % 333) / 333; });
+    m.setAudio(kStretch, [](int clock) { return 0.3f - 0.2f * static_cast<float>(clock % 250) / 250; });
+    m.setAudio(kSync, [](int clock) { return clock % 157 < 60 ? -0.4f : (clock % 157 < 61 ? 0.0f : 0.9f); });
+    for (int v = 0; v < kVoices; ++v)
+      m.setAudio(kPulseWidth1 + v, [v](int clock) { return 0.13f * v + 0.001f * static_cast<float>(clock % 97); });
+    m.setInt(kSyncAccuracy, c.sync_accuracy < 0 ? 1 : c.sync_accuracy);
+    m.setInt(kActive, 1);
+    m.announceInputs(PS_STREAMING);
+    if (c.sync_accuracy < 0) m.sendStatus(kSync, PS_ONE_CHANGE);
+    h.run(300);
+    // From here on the fourth voice's pulse has no width buffer.
+    *static_cast<float**>(m.descriptions()[kPulseWidth1 + 3].bound_variable) = nullptr;
+    m.setRecording(true);
+    h.run(3000);
+    uint32_t hash = 2166136261u;
+    for (int v = 0; v < kVoices; ++v)
+      for (float x : *m.recorded(kOut1 + v)) {
+        uint32_t bits;
+        std::memcpy(&bits, &x, sizeof bits);
+        hash = (hash ^ bits) * 16777619u;
+      }
+    EXPECT_EQ(hash, c.hash);
+  }
+}
+
 // Every audio input, held at each value a wire may carry, streaming and
 // reported static, under every pitch mode and both sync kinds: no fault,
 // and once the inputs are sane again every voice sounds, finite.
