@@ -32,6 +32,10 @@ inline double truncPortable(double x) {
   return x < 0.0 ? -n : n;
 }
 
+// |x|. std::fabs(double) is mingw's inline x87 code, through memory; the
+// builtin clears the sign bit in an SSE2 register.
+inline double magnitude(double x) { return __builtin_fabs(x); }
+
 // Horner over 1/n! coefficients, highest first.
 template <int N>
 inline double horner(const double (&c)[N], double x) {

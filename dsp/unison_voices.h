@@ -4,6 +4,8 @@
 // linear interpolation, plain or as a pulse (the table read twice, a width
 // apart). One body each, instantiated per voice count and per kind.
 
+#include <emmintrin.h>
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -62,10 +64,9 @@ constexpr double kPositionReach = 1125899906842624.0;  // 2^50
 // step is reduced modulo one cycle (exact), which only the most extreme
 // pitches need; a step that is not a number stands still.
 inline double usableStep(double step, int count) {
+  if (magnitude(step) * (count + 1.0) < kPositionReach) return step;  // not for NaN
   if (!std::isfinite(step)) return 0.0;
-  if (std::fabs(step) * (count + 1.0) >= kPositionReach)
-    step = std::fmod(step, static_cast<double>(kWaveSamples));
-  return step;
+  return std::fmod(step, static_cast<double>(kWaveSamples));
 }
 
 // T(x): the table at position x with linear interpolation, for |x| < 2^51.
@@ -88,10 +89,14 @@ inline float lookup(const float* table, double x) {
 // A pulse width (cycles) reduced to -0.5 .. 0.5, exactly: taken in double,
 // where every float below 2^23 still has its halves (floats from 2^23 up
 // are whole cycles). NaN or infinite widths act as 0.
+constexpr double kWholeWidths = 8388608.0;  // 2^23
 inline double widthFraction(float w) {
   const double x = w;
-  return std::fabs(x) < 8388608.0 ? x - roundToEven(x) : 0.0;
+  return magnitude(x) < kWholeWidths ? x - roundToEven(x) : 0.0;
 }
+
+// How far (table samples) a pulse voice reads ahead of itself at width w.
+inline double pulseOffset(float w) { return widthFraction(w) * kWaveSamples; }
 
 // Renders count samples from position (table samples) by step, and answers
 // the position after the last one. Pulse: T(P + w 2048) - T(P), w per sample.
@@ -101,8 +106,7 @@ inline double renderVoice(const float* table, double position, double step, cons
   double p = position;
   for (int j = 0; j < count; ++j) {
     if constexpr (kPulse) {
-      const double offset = static_cast<double>(widthFraction(width[j])) * kWaveSamples;
-      out[j] = lookup(table, p + offset) - lookup(table, p);
+      out[j] = lookup(table, p + pulseOffset(width[j])) - lookup(table, p);
     } else {
       out[j] = lookup(table, p);
     }
@@ -124,8 +128,125 @@ inline double wrapPhase(double position) {
 // the position stays within reach for the whole call.
 inline double startPosition(double phase) {
   const double p = phase * kWaveSamples;
-  if (std::fabs(p) < kPositionReach * 0.5) return p;
+  if (magnitude(p) < kPositionReach * 0.5) return p;
   return wrapPhase(p) * kWaveSamples;
+}
+
+// ---- voices side by side ----
+//
+// Each position is a chain of additions that must stay as it is, sample by
+// sample, to keep every output bit; rendered one voice after another the
+// chains never overlap. Two lanes of an SSE2 register carry either two
+// voices at one sample or one voice at two samples: the same IEEE
+// operations as lookup() and renderVoice(), so the same bits, in half the
+// instructions and with two chains in flight.
+
+// One voice of a call: its table, step (table samples), widths (pulse
+// voices), output, and phase, which the render moves on.
+struct VoiceRun {
+  const float* table;
+  double step;
+  const float* width;
+  float* out;
+  double* phase;
+};
+
+// T(x) for lane 0 of x from t0 and lane 1 from t1, into lanes 0 and 1.
+inline __m128 lookupPair(const float* t0, const float* t1, __m128d x) {
+  const __m128d magic = _mm_set1_pd(kRoundMagic);
+  const __m128d shifted = _mm_add_pd(_mm_sub_pd(x, _mm_set1_pd(0.5)), magic);
+  const __m128 a = _mm_cvtpd_ps(_mm_sub_pd(x, _mm_sub_pd(shifted, magic)));
+  const __m128i k = _mm_and_si128(_mm_castpd_si128(shifted), _mm_set1_epi32(kWaveMask));
+  const uint32_t k0 = static_cast<uint32_t>(_mm_cvtsi128_si32(k));
+  const uint32_t k1 = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(k, 0xEE)));
+  const __m128 s0 = _mm_unpacklo_ps(_mm_load_ss(t0 + k0), _mm_load_ss(t1 + k1));
+  const __m128 s1 = _mm_unpacklo_ps(_mm_load_ss(t0 + k0 + 1), _mm_load_ss(t1 + k1 + 1));
+  return _mm_add_ps(s0, _mm_mul_ps(a, _mm_sub_ps(s1, s0)));
+}
+
+// pulseOffset of the widths in lanes 0 and 1, the same steps as
+// widthFraction in each lane.
+inline __m128d pulseOffsetPair(__m128 widths) {
+  const __m128d w = _mm_cvtps_pd(widths);
+  const __m128d magic = _mm_set1_pd(kRoundMagic);
+  const __m128d fraction = _mm_sub_pd(w, _mm_sub_pd(_mm_add_pd(w, magic), magic));
+  const __m128d size = _mm_andnot_pd(_mm_set1_pd(-0.0), w);
+  const __m128d in_range = _mm_cmplt_pd(size, _mm_set1_pd(kWholeWidths));
+  return _mm_mul_pd(_mm_and_pd(fraction, in_range), _mm_set1_pd(kWaveSamples));
+}
+
+// Two voices, one per lane.
+template <bool kPulse>
+inline void renderVoicePair(const VoiceRun& a, const VoiceRun& b, int count) {
+  __m128d p = _mm_set_pd(startPosition(*b.phase), startPosition(*a.phase));
+  const __m128d step = _mm_set_pd(b.step, a.step);
+  for (int j = 0; j < count; ++j) {
+    __m128 r = lookupPair(a.table, b.table, p);
+    if constexpr (kPulse) {
+      const __m128 w = _mm_unpacklo_ps(_mm_load_ss(a.width + j), _mm_load_ss(b.width + j));
+      const __m128d ahead = _mm_add_pd(p, pulseOffsetPair(w));
+      r = _mm_sub_ps(lookupPair(a.table, b.table, ahead), r);
+    }
+    _mm_store_ss(a.out + j, r);
+    _mm_store_ss(b.out + j, _mm_shuffle_ps(r, r, 0x55));
+    p = _mm_add_pd(p, step);
+  }
+  *a.phase = wrapPhase(_mm_cvtsd_f64(p));
+  *b.phase = wrapPhase(_mm_cvtsd_f64(_mm_unpackhi_pd(p, p)));
+}
+
+// One voice, two samples at a time; the positions still follow one
+// another by one addition each.
+template <bool kPulse>
+inline void renderVoiceAlone(const VoiceRun& v, int count) {
+  double p = startPosition(*v.phase);
+  int j = 0;
+  for (; j + 1 < count; j += 2) {
+    const double next = p + v.step;
+    const __m128d x = _mm_set_pd(next, p);
+    __m128 r = lookupPair(v.table, v.table, x);
+    if constexpr (kPulse) {
+      const __m128 w = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(v.width + j)));
+      const __m128d ahead = _mm_add_pd(x, pulseOffsetPair(w));
+      r = _mm_sub_ps(lookupPair(v.table, v.table, ahead), r);
+    }
+    _mm_storel_pi(reinterpret_cast<__m64*>(v.out + j), r);
+    p = next + v.step;
+  }
+  if (j < count)
+    p = renderVoice<kPulse>(v.table, p, v.step, kPulse ? v.width + j : nullptr, v.out + j, 1);
+  *v.phase = wrapPhase(p);
+}
+
+// Voices of one kind, two by two, the odd one alone.
+template <bool kPulse>
+inline void renderVoices(const VoiceRun* voices, int n, int count) {
+  int i = 0;
+  for (; i + 1 < n; i += 2) renderVoicePair<kPulse>(voices[i], voices[i + 1], count);
+  if (i < n) renderVoiceAlone<kPulse>(voices[i], count);
+}
+
+// ---- sync ----
+
+// The first j from `from` on (j < count) where Sync rises, in[j - 1] <= 0 <
+// in[j], with `before` standing in for in[-1]; count when it never does.
+// Four samples a test: no edge costs one branch per four samples.
+inline int nextRisingEdge(const float* in, float before, int from, int count) {
+  int j = from;
+  if (j == 0) {
+    if (before <= 0.0f && in[0] > 0.0f) return 0;
+    j = 1;
+  }
+  const __m128 zero = _mm_setzero_ps();
+  for (; j + 4 <= count; j += 4) {
+    const __m128 was_low = _mm_cmple_ps(_mm_loadu_ps(in + j - 1), zero);
+    const __m128 is_high = _mm_cmpgt_ps(_mm_loadu_ps(in + j), zero);
+    const int rising = _mm_movemask_ps(_mm_and_ps(was_low, is_high));
+    if (rising) return j + __builtin_ctz(static_cast<unsigned>(rising));
+  }
+  for (; j < count; ++j)
+    if (in[j - 1] <= 0.0f && in[j] > 0.0f) return j;
+  return count;
 }
 
 }  // namespace dsp

@@ -193,7 +193,6 @@ class Module : public SEModule_base {
   void countDownToSleep(int count);
   float advanceDrift(int start);
   int harmonicLimitNow(float pitch, int start) const;
-  void renderVoice(int n, double increment, int limit, int start, int count);
 };
 
 constexpr char kWaveformList[] =
@@ -564,43 +563,23 @@ float Module::advanceDrift(int start) {
   return driftFactor_;
 }
 
-int Module::harmonicLimitNow(float pitch, int start) const {
+inline int Module::harmonicLimitNow(float pitch, int start) const {
   const int system = limitSystemValue_;
   if (system != kLimitOwnPitch && system != kLimitPitchRef) return kHarmonics;
   const float q = system == kLimitOwnPitch ? pitch : sampleAt(pitchRefIn_, start);
-  float hz;
-  switch (pitchMode_) {
-    case kKhz: hz = q * 10000.0f; break;
-    case kHz: hz = q * 10.0f; break;
-    default: hz = octaveToHz(g_tables.pitch, q); break;
-  }
+  const float hz = pitchMode_ == kOct ? octaveToHz(g_tables.pitch, q)
+                                      : q * (pitchMode_ == kKhz ? 10000.0f : 10.0f);
   return harmonicLimit(limitHz_, hz);
 }
 
-void Module::renderVoice(int n, double increment, int limit, int start, int count) {
-  const int kind = waveKind_[n];
-  const float* table = voiceTable_[n];
-  if (kind != kWaveformSine) {
-    const int h = static_cast<int>(harmonicCount_[n]) < limit ? static_cast<int>(harmonicCount_[n])
-                                                               : limit;
-    table += (h - 1) * kTableStrideFloats;
-  }
-  const double step = usableStep(increment * kWaveSamples, count);
-  const double from = startPosition(phase_[n]);
-  if (!voiceOut_[n]) return;
-  float* out = voiceOut_[n] + start;
-  double to;
-  if (kind <= kLastPlainWaveform) {
-    to = dsp::renderVoice<false>(table, from, step, nullptr, out, count);
-  } else if (pulseWidthIn_[n]) {
-    to = dsp::renderVoice<true>(table, from, step, pulseWidthIn_[n] + start, out, count);
-  } else {
-    // No width buffer: width 0, a pulse that cancels itself.
-    for (int j = 0; j < count; ++j) out[j] = 0.0f;
-    to = from + step * count;
-  }
-  phase_[n] = wrapPhase(to);
-}
+// The voices of one call by kind, for rendering side by side: plain ones
+// from the front, pulse ones from the back.
+template <int kUnison>
+struct VoiceList {
+  VoiceRun run[kUnison];
+  int plain = 0;
+  int pulse = kUnison;
+};
 
 template <int kUnison>
 void Module::renderUnison(int start, int count) {
@@ -613,7 +592,31 @@ void Module::renderUnison(int start, int count) {
   double increment[kVoices];
   unisonIncrements<kUnison>(f, sampleAt(detuneIn_, start), sampleAt(stretchIn_, start), increment);
   const int limit = harmonicLimitNow(p, start);
-  for (int n = 0; n < kUnison; ++n) renderVoice(n, increment[n], limit, start, count);
+  VoiceList<kUnison> list;
+  for (int n = 0; n < kUnison; ++n) {
+    // A voice without an output is left where it stands.
+    if (!voiceOut_[n]) continue;
+    const int kind = waveKind_[n];
+    const float* table = voiceTable_[n];
+    if (kind != kWaveformSine) {
+      const int h = static_cast<int>(harmonicCount_[n]);
+      table += ((h < limit ? h : limit) - 1) * kTableStrideFloats;
+    }
+    VoiceRun run{table, usableStep(increment[n] * kWaveSamples, count), nullptr,
+                 voiceOut_[n] + start, &phase_[n]};
+    if (kind <= kLastPlainWaveform) {
+      list.run[list.plain++] = run;
+    } else if (pulseWidthIn_[n]) {
+      run.width = pulseWidthIn_[n] + start;
+      list.run[--list.pulse] = run;
+    } else {
+      // No width buffer: width 0, a pulse that cancels itself.
+      for (int j = 0; j < count; ++j) run.out[j] = 0.0f;
+      phase_[n] = wrapPhase(startPosition(phase_[n]) + run.step * count);
+    }
+  }
+  if (list.plain > 0) renderVoices<false>(list.run, list.plain, count);
+  if (list.pulse < kUnison) renderVoices<true>(list.run + list.pulse, kUnison - list.pulse, count);
 }
 
 // Splits the call at each rising edge of Sync (prev <= 0 < cur), resets the
@@ -622,27 +625,34 @@ void Module::renderUnison(int start, int count) {
 // crossing; Low starts it at 0 on the edge sample.
 template <SyncMode kMode>
 void Module::sync(int start, int count) {
-  float prev = lastSync_;
-  int seg = 0;
-  for (int j = 0; j < count; ++j) {
-    const float cur = sampleAt(syncIn_, start + j);
-    if (prev <= 0.0f && cur > 0.0f) {
-      if (j > seg) syncRenderer_(static_cast<SEModule_base*>(this), start + seg, j - seg);
-      double reset = 0.0;
-      if constexpr (kMode != kSyncLow) {
-        const float pitch = sampleAt(pitchIn_, start + j);
-        const double increment = kMode == kSyncHighOct ? octaveToIncrement(g_tables.pitch, pitch)
-                                                       : static_cast<double>(pitch * freqFactor_);
-        const float r = static_cast<float>(increment * cur / (cur - prev));
-        reset = std::isfinite(r) ? r : 0.0;
-      }
-      resetPhases(reset);
-      seg = j;
-    }
-    prev = cur;
+  if (count <= 0) return;
+  SEModule_base* const self = this;
+  const float* in = syncIn_;
+  if (!in) {  // no buffer: Sync reads 0 throughout, which never rises
+    lastSync_ = 0.0f;
+    syncRenderer_(self, start, count);
+    return;
   }
-  lastSync_ = prev;
-  if (count > seg) syncRenderer_(static_cast<SEModule_base*>(this), start + seg, count - seg);
+  in += start;
+  int seg = 0;
+  for (int j = nextRisingEdge(in, lastSync_, 0, count); j < count;
+       j = nextRisingEdge(in, lastSync_, j + 1, count)) {
+    if (j > seg) syncRenderer_(self, start + seg, j - seg);
+    double reset = 0.0;
+    if constexpr (kMode != kSyncLow) {
+      const float cur = in[j];
+      const float prev = j > 0 ? in[j - 1] : lastSync_;
+      const float pitch = sampleAt(pitchIn_, start + j);
+      const double increment = kMode == kSyncHighOct ? octaveToIncrement(g_tables.pitch, pitch)
+                                                     : static_cast<double>(pitch * freqFactor_);
+      const float r = static_cast<float>(increment * cur / (cur - prev));
+      reset = std::isfinite(r) ? r : 0.0;
+    }
+    resetPhases(reset);
+    seg = j;
+  }
+  lastSync_ = in[count - 1];
+  syncRenderer_(self, start + seg, count - seg);
 }
 
 // Once run out, the countdown stays run out however long the host keeps

@@ -2,8 +2,11 @@
 // harmonic limit and table lookup, as units.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -320,6 +323,95 @@ TEST(PulseVoice, WidthsWrapAndDegenerateWidthsAreSilent) {
   }
   const double end = renderVoice<false>(saw, 100.0, 7.3, nullptr, plain.data(), 256);
   EXPECT_NEAR(end, 100.0 + 256 * 7.3, 1e-9);
+}
+
+// Voices rendered two by two, or one alone two samples at a time, give the
+// bits renderVoice gives one voice at a time: at exact integers (where the
+// lookup lands on the left end of the next sample), far from the cycle, at
+// negative positions and steps, and with widths whole, huge or not numbers.
+TEST(VoicesSideBySide, GiveTheBitsOfOneVoiceAtATime) {
+  const float* saw = builtSet(1) + 255 * kTableStrideFloats;
+  const float* square = builtSet(5) + 20 * kTableStrideFloats;
+  struct Voice {
+    double position, step;
+    float width;
+  } voices[] = {{0.0, 1.0, 0.0f},     {3.0, 2.0, 0.5f},        {100.25, 7.3, 1.25f},
+                {-2048.5, -13.1, -0.75f}, {4e10 + 0.5, 3e7, 2.5f}, {1e15, -1e9, 4194303.5f},
+                {7.0, 0.0, kNaN},    {-0.0, -0.0, -0.0f},     {2047.9, 0.1, 4194304.5f},
+                {512.0, 1024.0, kInf}, {1234.5, 0.5, 1e30f}};
+  constexpr int kCount = 37;  // odd: the lone voice ends on a single sample
+  std::vector<float> widths[std::size(voices)];
+  for (size_t v = 0; v < std::size(voices); ++v)
+    for (int j = 0; j < kCount; ++j)
+      widths[v].push_back(j % 5 == 4 ? -voices[v].width : voices[v].width + 0.01f * (j % 3));
+  for (bool pulse : {false, true}) {
+    std::vector<float> expected[std::size(voices)], got[std::size(voices)];
+    double end[std::size(voices)], phase[std::size(voices)];
+    VoiceRun runs[std::size(voices)];
+    for (size_t v = 0; v < std::size(voices); ++v) {
+      const float* table = v % 2 ? square : saw;
+      expected[v].resize(kCount);
+      got[v].resize(kCount);
+      const double from = startPosition(voices[v].position / kWaveSamples);
+      end[v] = wrapPhase(pulse ? renderVoice<true>(table, from, voices[v].step, widths[v].data(),
+                                                   expected[v].data(), kCount)
+                               : renderVoice<false>(table, from, voices[v].step, nullptr,
+                                                    expected[v].data(), kCount));
+      runs[v] = {table, voices[v].step, widths[v].data(), got[v].data(), &phase[v]};
+    }
+    // All of them two by two (the last one alone), then each one alone.
+    for (int alone = 0; alone < 2; ++alone) {
+      for (size_t v = 0; v < std::size(voices); ++v) {
+        phase[v] = voices[v].position / kWaveSamples;
+        std::fill(got[v].begin(), got[v].end(), 9.0f);
+      }
+      const int n = static_cast<int>(std::size(voices));
+      for (int first = 0; first < n; first += alone ? 1 : n) {
+        const int voices_now = alone ? 1 : n;
+        if (pulse)
+          renderVoices<true>(runs + first, voices_now, kCount);
+        else
+          renderVoices<false>(runs + first, voices_now, kCount);
+      }
+      for (size_t v = 0; v < std::size(voices); ++v) {
+        SCOPED_TRACE(testing::Message() << "voice " << v << (pulse ? " pulse" : " plain")
+                                        << (alone ? " alone" : " in pairs"));
+        EXPECT_EQ(std::memcmp(expected[v].data(), got[v].data(), sizeof(float) * kCount), 0);
+        EXPECT_EQ(std::memcmp(&end[v], &phase[v], sizeof(double)), 0);
+      }
+    }
+  }
+}
+
+// A rising edge is prev <= 0 < cur, wherever it falls among the four
+// samples one test covers: -0.0 counts as low, 0.0 is not high, NaN is
+// neither, and the sample before the call stands in front of the first.
+TEST(SyncEdges, AreFoundWhereSyncRisesAndNowhereElse) {
+  constexpr float L = -0.5f, H = 0.5f;
+  struct Case {
+    std::vector<float> in;
+    float before;
+    int from;
+    int edge;
+  } cases[] = {
+      {{H, H, H, H, H, H}, -1.0f, 0, 0},
+      {{H, H, H, H, H, H}, 0.0f, 0, 0},
+      {{H, H, H, H, H, H}, -0.0f, 0, 0},
+      {{H, H, H, H, H, H}, 0.1f, 0, 6},
+      {{H, H, H, H, H, H}, kNaN, 0, 6},
+      {{L, L, L, L, L, H}, 1.0f, 0, 5},
+      {{L, H, L, H, L, H, L, H, L}, 1.0f, 0, 1},
+      {{L, H, L, H, L, H, L, H, L}, 1.0f, 2, 3},
+      {{L, H, L, H, L, H, L, H, L}, 1.0f, 8, 9},
+      {{L, L, L, L, 0.0f, 0.0f, -0.0f, 1e-45f, H}, 1.0f, 0, 7},
+      {{L, L, L, L, L, L, L, L, L, kNaN, H, H, L}, 1.0f, 0, 13},
+      {{L, L, L, L, L, L, L, L, L, L, L, L, H}, 1.0f, 1, 12},
+      {{L, L, L, L, L, L, L, L, L, L, L, kInf, H}, 1.0f, 1, 11},
+      {{L, L, L, L, L, L, L, L, L, L, L, L, L}, 1.0f, 0, 13},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(nextRisingEdge(c.in.data(), c.before, c.from, static_cast<int>(c.in.size())), c.edge)
+        << "case " << (&c - cases);
 }
 
 }  // namespace
