@@ -19,6 +19,18 @@ namespace {
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
+// FNV-1a over the bits of everything the seven outputs recorded.
+uint32_t recordedHash(const Instance& m) {
+  uint32_t hash = 2166136261u;
+  for (int v = 0; v < kVoices; ++v)
+    for (float x : *m.recorded(kOut1 + v)) {
+      uint32_t bits;
+      std::memcpy(&bits, &x, sizeof bits);
+      hash = (hash ^ bits) * 16777619u;
+    }
+  return hash;
+}
+
 std::vector<std::pair<int, int>> statusSequence(const Instance& m) {
   std::vector<std::pair<int, int>> s;
   for (const StatusOutput& o : m.statusOutputs()) s.push_back({o.pin, o.status});
@@ -605,14 +617,7 @@ TEST_F(Oscillator, OutputsAreTheSameBitsInEveryBuild) {
   m.announceInputs(PS_STREAMING);
   m.setRecording(true);
   host.run(20000);
-  uint32_t hash = 2166136261u;
-  for (int v = 0; v < kVoices; ++v)
-    for (float x : *m.recorded(kOut1 + v)) {
-      uint32_t bits;
-      std::memcpy(&bits, &x, sizeof bits);
-      hash = (hash ^ bits) * 16777619u;
-    }
-  EXPECT_EQ(hash, 1490005498u);
+  EXPECT_EQ(recordedHash(m), 1490005498u);
 }
 
 // Every Unison count under each sync kind and pitch mode, on a mix of
@@ -673,14 +678,7 @@ TEST_F(Oscillator, EveryUnisonCountAndSyncKindKeepsItsBits) {
     *static_cast<float**>(m.descriptions()[kPulseWidth1 + 3].bound_variable) = nullptr;
     m.setRecording(true);
     h.run(3000);
-    uint32_t hash = 2166136261u;
-    for (int v = 0; v < kVoices; ++v)
-      for (float x : *m.recorded(kOut1 + v)) {
-        uint32_t bits;
-        std::memcpy(&bits, &x, sizeof bits);
-        hash = (hash ^ bits) * 16777619u;
-      }
-    EXPECT_EQ(hash, c.hash);
+    EXPECT_EQ(recordedHash(m), c.hash);
   }
 }
 
