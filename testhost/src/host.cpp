@@ -139,6 +139,27 @@ void Host::deliverMessages() {
   }
 }
 
+bool Host::deliverNextMessage() {
+  if (messages_.empty()) return false;
+  const Message m = messages_.front();
+  messages_.erase(messages_.begin());
+  deliver(m);
+  return true;
+}
+
+size_t Host::pendingMessages(Side to) const {
+  return static_cast<size_t>(std::count_if(messages_.begin(), messages_.end(),
+                                           [to](const Message& m) { return m.to == to; }));
+}
+
+void Host::deliverMessages(Side to) {
+  std::vector<Message> due;
+  std::vector<Message> waiting;
+  for (const Message& m : messages_) (m.to == to ? due : waiting).push_back(m);
+  messages_ = std::move(waiting);
+  for (const Message& m : due) deliver(m);
+}
+
 // ---- wiring ----
 
 bool Host::connect(Instance& from, int out_pin, Instance& to, int in_pin) {

@@ -602,7 +602,17 @@ std::string Runner::line(const std::string& text) {
     return {};
   }
   if (command == "deliver") {
-    host_.deliverMessages();
+    const std::string to = args.rest();
+    if (to.empty())
+      host_.deliverMessages();
+    else if (to == "gui")
+      host_.deliverMessages(Side::Gui);
+    else if (to == "audio")
+      host_.deliverMessages(Side::Audio);
+    else if (to == "next")
+      host_.deliverNextMessage();
+    else
+      return "deliver takes nothing, gui, audio or next";
     return {};
   }
   if (command == "run") {

@@ -85,5 +85,42 @@ INSTANTIATE_TEST_SUITE_P(Both, MessageDelivery,
                                                                              : "Queued";
                          });
 
+using QueuedMessages = TextModules;
+
+TEST_F(QueuedMessages, WaitForTheirSideAcrossTheOtherSidesRemoval) {
+  Instance& a = openRedirect();
+  host.setDelivery(Delivery::Queued);
+  a.log().clear();
+  int record = 0;
+  hostCallback(a.audioRecord(), HR_TO_GUI, 1, 2, &record, 0.0f);
+  hostCallback(a.guiRecord(), GR_TO_DSP, 3, 4, nullptr, 0.0f);
+  hostCallback(a.audioRecord(), HR_TO_GUI, 5, 6, nullptr, 0.0f);
+  EXPECT_EQ(host.pendingMessages(Side::Gui), 2u);
+  EXPECT_EQ(host.pendingMessages(Side::Audio), 1u);
+
+  // One side's messages, in order; the other side's stay.
+  host.deliverMessages(Side::Gui);
+  const auto to_gui = a.log().commands(Side::Gui, GC_DSP_MESSAGE);
+  ASSERT_EQ(to_gui.size(), 2u);
+  EXPECT_EQ(std::make_tuple(to_gui[0].index, to_gui[0].value, to_gui[0].ptr),
+            std::make_tuple(1, 2, static_cast<void*>(&record)));
+  EXPECT_EQ(to_gui[1].index, 5);
+  EXPECT_EQ(host.pendingMessages(), 1u);
+
+  // A message for the GUI side waits while the audio side goes, and then
+  // reaches the GUI side; the one for the audio side is dropped when due.
+  hostCallback(a.audioRecord(), HR_TO_GUI, 7, 8, nullptr, 0.0f);
+  host.closeAudio(a);
+  ASSERT_TRUE(host.deliverNextMessage());  // the audio side's: dropped
+  EXPECT_EQ(a.droppedMessages(), 1);
+  EXPECT_EQ(a.log().commands(Side::Gui, GC_DSP_MESSAGE).size(), 2u);
+  ASSERT_TRUE(host.deliverNextMessage());
+  const auto late = a.log().commands(Side::Gui, GC_DSP_MESSAGE);
+  ASSERT_EQ(late.size(), 3u);
+  EXPECT_EQ(late[2].index, 7);
+  EXPECT_FALSE(host.deliverNextMessage());
+  EXPECT_TRUE(a.faults().empty());
+}
+
 }  // namespace
 }  // namespace testhost_tests

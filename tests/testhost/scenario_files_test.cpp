@@ -24,6 +24,15 @@ std::string run(const Library& library, const std::string& script) {
   return out.str();
 }
 
+TEST_F(ScenarioFiles, DeliverTakesASideOrTheNextMessage) {
+  run(fake, "open\nmessages queued\ndeliver gui\ndeliver audio\ndeliver next\ndeliver\n");
+  std::istringstream in("open\ndeliver sideways\n");
+  std::ostringstream out;
+  const ScenarioResult r = runScenario(fake, in, out);
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.line, 2);
+}
+
 TEST_F(ScenarioFiles, AudioAndMidiOutputsLandInTheirFiles) {
   TestFolder folder{"testhost_scenario_"};
   const std::string dir = folder.path().string() + "/";

@@ -78,11 +78,22 @@ class Host {
   int bufferClock() const { return buffer_clock_; }
 
   // ---- messages between the two sides ----
+  // Queued: HR_TO_GUI and GR_TO_DSP are held, in order, until delivered
+  // here, as a host that hands them to the other thread later does. A side
+  // closed meanwhile (closeAudio, closeGui) leaves the messages for the
+  // other side waiting; those for the closed side are dropped when they
+  // come due. Closing both sides (close) drops the instance's messages.
   void setDelivery(Delivery d) { delivery_ = d; }
   Delivery delivery() const { return delivery_; }
   size_t pendingMessages() const { return messages_.size(); }
+  size_t pendingMessages(Side to) const;
   // Delivers queued messages, and those they cause, in order.
   void deliverMessages();
+  // Delivers the messages queued now for that side, in order; those they
+  // cause (an answer) stay queued.
+  void deliverMessages(Side to);
+  // Delivers the oldest queued message alone; false when none is queued.
+  bool deliverNextMessage();
 
   // ---- wiring (DSP pin numbers) ----
   // Audio, MIDI, text and value pins; both pins become connected.
