@@ -1,12 +1,13 @@
 #pragma once
-// State that every instance of one library shares: busy flags, and how
-// many instances of each side use a set of host blocks. The rule for all
-// of it: an instance that goes away releases what it holds, so no other
-// instance waits on one that is gone.
+// State that every instance of one library shares: busy flags, how many
+// instances of each side use a set of host blocks, and the records their
+// messages name. The rule for all of it: an instance that goes away
+// releases what it holds, so no other instance waits on one that is gone.
 // Each library keeps its own objects of these, one per purpose.
 
 #include <atomic>
 #include <cstdint>
+#include <new>
 
 namespace library_state {
 
@@ -45,6 +46,19 @@ class BusyFlag {
     if (owner_.load() != owner) return;
     int32_t expected = kBusyClaimed;
     if (word_.compare_exchange_strong(expected, kBusyFree)) owner_.store(nullptr);
+  }
+  // A reader starts on the request owner sent: it takes over that claim,
+  // or the free flag when the claim was released meanwhile (a reset, a
+  // time-out). False, and nothing changed, while another claim or reader
+  // holds the flag.
+  bool startReadingFor(const void* owner) {
+    int32_t expected = kBusyClaimed;
+    if (owner_.load() == owner && word_.compare_exchange_strong(expected, kBusyLoading))
+      return true;
+    expected = kBusyFree;
+    if (!word_.compare_exchange_strong(expected, kBusyLoading)) return false;
+    owner_.store(owner);
+    return true;
   }
   // Frees a claim whoever holds it (a user's reset); a reader keeps its -2.
   void releaseAnyClaim() {
@@ -101,6 +115,91 @@ class SideCounts {
   }
 
   Entry entries_[kMaxSets] = {};
+};
+
+// Records an instance hands its other side by address. A host may deliver
+// the message after the instance has gone, so a record is not freed while
+// the library is loaded: an instance that goes away gives it back withdrawn
+// (as T{} reads), and a later instance takes it again. A late message
+// therefore always reads a record of its kind, never freed memory; the
+// records go with the library, after the last of its objects. Records are
+// taken and given back only where instances are made and removed, which a
+// host does on one thread.
+template <class T>
+class RecordPool {
+ public:
+  constexpr RecordPool() = default;
+  RecordPool(const RecordPool&) = delete;
+  RecordPool& operator=(const RecordPool&) = delete;
+  ~RecordPool() {
+    while (Node* n = free_) {
+      free_ = n->next;
+      delete n;
+    }
+  }
+
+  // Null only when no memory is left.
+  T* take() {
+    Node* n = free_;
+    if (n)
+      free_ = n->next;
+    else
+      n = new (std::nothrow) Node;
+    if (!n) return nullptr;
+    n->record = T{};
+    n->next = nullptr;
+    return &n->record;
+  }
+  void giveBack(T* record) {
+    if (!record) return;
+    Node* n = reinterpret_cast<Node*>(record);  // the record is the node's first member
+    n->record = T{};
+    n->next = free_;
+    free_ = n;
+  }
+
+ private:
+  struct Node {
+    T record;
+    Node* next;
+  };
+  Node* free_ = nullptr;
+};
+
+// The hand-over of one request in a pooled record. A late message may name
+// a record whose request has been carried out already (a record a later
+// instance took, named by the message of the one that had it before, or a
+// request sent again over the same record), or one withdrawn: each request
+// is carried out once, by the first delivery that takes it; a later one
+// answers what that one found, and a withdrawn record asks for nothing.
+class Handover {
+ public:
+  // The sender: the record is filled and its message goes out.
+  void sent() {
+    stage_ = kSent;
+    result_ = -1;
+  }
+  // The receiver: true when this delivery is to carry the request out.
+  bool take() {
+    if (stage_ != kSent) return false;
+    stage_ = kTaken;
+    return true;
+  }
+  void finish(int32_t result) {
+    result_ = result;
+    stage_ = kDone;
+  }
+  // True, with its result, when an earlier delivery carried it out.
+  bool answered(int32_t* result) const {
+    if (stage_ != kDone) return false;
+    *result = result_;
+    return true;
+  }
+
+ private:
+  static constexpr int32_t kNone = 0, kSent = 1, kTaken = 2, kDone = 3;
+  int32_t stage_ = kNone;
+  int32_t result_ = -1;
 };
 
 }  // namespace library_state

@@ -75,6 +75,9 @@ int32_t signedBits(float f) {
   return bits;
 }
 
+// The records that outlive the instances whose messages name them.
+library_state::RecordPool<LoaderMailbox> g_mailboxes;
+
 // Position of the last backslash above position 0 of text, or 0.
 int lastBackslash(const char* text, int length) {
   for (int p = length - 1; p > 0; --p)
@@ -84,7 +87,10 @@ int lastBackslash(const char* text, int length) {
 
 }  // namespace
 
-Module::Module(HostCallback host, int host_cookie) : SEModule_base(host, host_cookie) {}
+Module::Module(HostCallback host, int host_cookie)
+    : SEModule_base(host, host_cookie),
+      mailbox_(g_mailboxes.take()),
+      request_(mailbox_ ? mailbox_->request : own_request_) {}
 
 Module::~Module() {
   link_pin_ = nullptr;
@@ -92,10 +98,12 @@ Module::~Module() {
   // or handshake still out is never answered for us, and the other loaders
   // must not wait for it (a running load keeps its claim).
   LoaderWords& words = loaderWords();
-  words.busy.releaseHeldBy(this);
+  words.busy.releaseHeldBy(claimant());
   if (round_trip_out_) words.round_trip = kRoundTripNone;
   // Only a side that joined the bank takes part in releasing it.
   if (joined_bank_) releaseBank(kAudioPresent, blocks_);
+  // Withdrawn: a message still on its way finds a record that asks for nothing.
+  g_mailboxes.giveBack(mailbox_);
 }
 
 bool Module::pinProperties(int index, SEPinProperties* p) {
@@ -243,6 +251,7 @@ void Module::applyReloadEdge() {
 }
 
 void Module::sendHandshake() {
+  if (!mailbox_) return;
   request_.id_block = blocks_.id;
   request_.buff_block = blocks_.buff;
   request_.info_block = blocks_.info;
@@ -332,7 +341,7 @@ void Module::scanSlots(int start, int) {
     sleep();
     return;
   }
-  if (!loaderWords().busy.claim(this)) return;
+  if (!loaderWords().busy.claim(claimant())) return;
 
   bool retry = false;
   for (scan_position_ = 0; scan_position_ < kSlotCount; ++scan_position_) {
@@ -358,15 +367,16 @@ void Module::scanSlots(int start, int) {
     sendChangeEvent();
 
     fillRequest(s);
-    words.busy.holdAgain(this);
-    if (loading_system_ == kBackground) {
+    words.busy.holdAgain(claimant());
+    if (loading_system_ == kBackground && mailbox_) {
       pending_slot_ = s;
       words.round_trip = kRoundTripRequestOut;
       round_trip_out_ = true;
+      mailbox_->handover.sent();
       sendToGui(this, addressToInt(&request_), kMessageLoadRequest, nullptr);
       return;  // the rest of the pass waits for the answer and the next claim
     }
-    if (loadSlot(&request_) == 0)
+    if (loadSlot(request_, claimant()) == 0)
       blocks_.info[s].state_word = nextChangeSerial();
     else
       retry |= retryIfRefused(s);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "common/library_state.h"
 #include "common/module_skeleton.h"
 #include "sample_bank.h"
 
@@ -51,6 +52,14 @@ constexpr int kAnswerAddresses = -2;
 // Messages to the GUI side (their index).
 constexpr int kMessageLoadRequest = 0;
 constexpr int kMessageHandshake = 1;
+
+// The record the messages to the GUI side name, in the library's pool: a
+// host may deliver them after the audio side has gone. The value of each
+// message is its address, which is the request's.
+struct LoaderMailbox {
+  LoadRequest request{};
+  library_state::Handover handover;  // of the Background request
+};
 
 class Module : public SEModule_base {
  public:
@@ -102,8 +111,17 @@ class Module : public SEModule_base {
   // True, with the slot marked again, when its load was refused.
   bool retryIfRefused(int slot);
 
+  // The busy flag's claims are made in the name of the request record, so
+  // that a load on the GUI side can tell the claim of its request.
+  const void* claimant() const { return &request_; }
+
   bool dirty_[kSlotCount] = {};
-  LoadRequest request_{};
+  // The request record lives in the pool's mailbox, which outlives every
+  // instance; this object's own record serves only when the pool had none
+  // to give, and then no message goes out.
+  LoadRequest own_request_{};
+  LoaderMailbox* const mailbox_;
+  LoadRequest& request_;
   char path_[kPathBytes] = {};
   float normalise_level_ = 0.0f;
   float last_reload_ = 0.0f;

@@ -44,11 +44,13 @@ GuiModule::~GuiModule() {
 // ---- messages from the audio side ----
 
 void GuiModule::takeBlocks(const LoadRequest& request) {
+  // A withdrawn record names no bank. The bank this side joined is the one
+  // it leaves: a record a later instance took may name another.
+  if (!request.id_block || (registered_ && request.id_block != blocks_.id)) return;
   blocks_.id = request.id_block;
   blocks_.buff = request.buff_block;
   blocks_.info = request.info_block;
   blocks_.file = request.file_block;
-  if (!blocks_.id) return;
   blocks_.presence() |= kGuiPresent;
   if (!registered_) {
     registerSide(blocks_, kGuiPresent);
@@ -61,14 +63,26 @@ void GuiModule::dspMessage(int value, int index, void*) {
     sendToDsp(this, kAnswerAddresses, 0, nullptr);
     return;
   }
-  auto* request = intToAddress<LoadRequest>(value);
-  if (!request) return;
-  takeBlocks(*request);
+  auto* box = intToAddress<LoaderMailbox>(value);
+  if (!box) return;
+  // The record outlives the audio side, which may have gone before this
+  // message came: then it is withdrawn and asks for nothing, or a later
+  // instance has taken it. What it names lies in the bank's blocks.
+  const LoadRequest request = box->request;
   if (index == kMessageHandshake) {
+    if (!request.id_block) return;
+    takeBlocks(request);
     sendToDsp(this, kAnswerAddresses, 0, nullptr);
     return;
   }
-  sendToDsp(this, loadSlot(request), 0, nullptr);
+  int result;
+  if (!box->handover.answered(&result)) {
+    if (!box->handover.take()) return;
+    takeBlocks(request);
+    result = loadSlot(request, &box->request);
+    box->handover.finish(result);
+  }
+  sendToDsp(this, result, 0, nullptr);
 }
 
 // ---- colours and pins ----

@@ -48,18 +48,16 @@ void leaveWaveBlocks(const WaveBlocks& b, bool audio_side, bool counted) {
   if (loading::clearPresence(b.presence(), half) && *b.buff) freeWave(b);
 }
 
-int loadWaveform(const sample_bank::LoadRequest& r) {
-  g_words.busy.startReading();
-  int result = -1;
-  if (r.path && r.slot_info && r.buffer_cell) {
-    // The record reads empty while its buffer is replaced, and stays so if
-    // the load fails; the caller stamps a serial on success.
-    r.slot_info->state_word = -1;
-    result = wav::readWavFile(
-        g_reader, r.path,
-        wav::waveformReadOptions(r.lofi, r.stereo_mode, r.normalise_level, r.host_rate),
-        r.slot_info, r.buffer_cell);
-  }
+int loadWaveform(const sample_bank::LoadRequest& r, const void* claimant) {
+  if (!r.path || !r.slot_info || !r.buffer_cell) return -1;
+  if (!g_words.busy.startReadingFor(claimant)) return -1;
+  // The record reads empty while its buffer is replaced, and stays so if
+  // the load fails; the caller stamps a serial on success.
+  r.slot_info->state_word = -1;
+  const int result = wav::readWavFile(
+      g_reader, r.path,
+      wav::waveformReadOptions(r.lofi, r.stereo_mode, r.normalise_level, r.host_rate),
+      r.slot_info, r.buffer_cell);
   g_words.busy.release();
   return result;
 }

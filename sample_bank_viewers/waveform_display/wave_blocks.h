@@ -54,8 +54,12 @@ void leaveWaveBlocks(const WaveBlocks& blocks, bool audio_side, bool counted);
 
 // Reads the file the request names into the wave record and its buffer:
 // 16-bit cells and nothing but the samples. 0 loaded; -1 failed, the old
-// buffer freed and the cell null. The busy flag reads -2 while it runs and
-// 0 afterwards, whatever the outcome. GUI thread only.
-int loadWaveform(const sample_bank::LoadRequest& request);
+// buffer freed and the cell null. The reader takes over the claim that
+// claimant (the sender's request record) holds on the busy flag, or the
+// free flag when that claim was given up meanwhile; the flag reads -2 while
+// it runs and 0 afterwards, whatever the outcome. While another claim or
+// reader holds the flag, or when the request names no record (withdrawn),
+// it answers -1 and touches nothing. GUI thread only.
+int loadWaveform(const sample_bank::LoadRequest& request, const void* claimant);
 
 }  // namespace waveform_display

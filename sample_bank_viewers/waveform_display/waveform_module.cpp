@@ -122,6 +122,8 @@ void section(int64_t start, int64_t size, int64_t frames, int64_t* first, int64_
   }
 }
 
+library_state::RecordPool<DisplayMailbox> g_mailboxes;
+
 // A sample of an input buffer, or 0 when the host gave none.
 float sampleAt(const float* buffer, int offset) { return buffer ? buffer[offset] : 0.0f; }
 
@@ -134,13 +136,18 @@ int32_t timeoutSamples(float rate) {
 
 }  // namespace
 
-Module::Module(HostCallback host, int host_cookie) : SEModule_base(host, host_cookie) {}
+Module::Module(HostCallback host, int host_cookie)
+    : SEModule_base(host, host_cookie),
+      mailbox_(g_mailboxes.take()),
+      box_(mailbox_ ? *mailbox_ : own_box_) {}
 
 Module::~Module() {
   // A request still out will never be answered for us: the other displays
   // of the library must not wait for it (a running reader keeps its claim).
-  displayWords().busy.releaseHeldBy(this);
+  displayWords().busy.releaseHeldBy(claimant());
   leaveWaveBlocks(blocks_, true, counted_);
+  // Withdrawn: a message still on its way finds nothing to load or show.
+  g_mailboxes.giveBack(mailbox_);
 }
 
 bool Module::pinProperties(int index, SEPinProperties* p) {
@@ -278,7 +285,7 @@ void Module::readStreaming(SEPin* pin) {
 
 bool Module::buildPath() {
   if (file_name_connected_) {
-    copyPinText(kFileName, path_, kPathBytes);
+    copyPinText(kFileName, box_.path, kPathBytes);
     return true;
   }
   if (chosen_slot_ < 0 || !bankKnown()) return false;
@@ -288,33 +295,37 @@ bool Module::buildPath() {
   // The loader may rewrite the entry meanwhile: the copy stays within it.
   const char* entry = static_cast<const char*>(files) + kPathBytes * chosen_slot_;
   size_t n = 0;
+  char* path = box_.path;
   while (n < kPathBytes - 1 && entry[n]) {
-    path_[n] = entry[n];
+    path[n] = entry[n];
     ++n;
   }
-  path_[n] = '\0';
+  path[n] = '\0';
   return true;
 }
 
 void Module::sendLoadRequest() {
   blocks_.info->state_word = -1;
-  request_.path = path_;
-  request_.slot_info = blocks_.info;
-  request_.buffer_cell = blocks_.buff;
-  request_.reserved = 0;
-  request_.normalise_level = normalise_level_;
-  request_.host_rate = displayWords().host_rate;
-  request_.lofi = lofiFactor(lofi_);
-  request_.stereo_mode = stereo_mode_ != 0 ? kStereo : kMono;
-  request_.normalise_index = normalise_ >= 0 && normalise_ < kNormaliseChoices ? normalise_ : 0;
-  request_.slot = 0;
-  request_.id_block = blocks_.id;
-  request_.buff_block = blocks_.buff;
-  request_.info_block = blocks_.info;
-  request_.file_block = nullptr;
+  LoadRequest& request = box_.request;
+  request.path = box_.path;
+  request.slot_info = blocks_.info;
+  request.buffer_cell = blocks_.buff;
+  request.reserved = 0;
+  request.normalise_level = normalise_level_;
+  request.host_rate = displayWords().host_rate;
+  request.lofi = lofiFactor(lofi_);
+  request.stereo_mode = stereo_mode_ != 0 ? kStereo : kMono;
+  request.normalise_index = normalise_ >= 0 && normalise_ < kNormaliseChoices ? normalise_ : 0;
+  request.slot = 0;
+  request.id_block = blocks_.id;
+  request.buff_block = blocks_.buff;
+  request.info_block = blocks_.info;
+  request.file_block = nullptr;
   load_pending_ = kLoadPending;
   timeout_countdown_ = timeout_length_;
-  sendToGui(this, addressToInt(&request_), kMessageLoad, &request_);
+  if (!mailbox_) return;
+  box_.handover.sent();
+  sendToGui(this, addressToInt(&request), kMessageLoad, &request);
 }
 
 void Module::takeWaveRecord() {
@@ -326,8 +337,9 @@ void Module::takeWaveRecord() {
 }
 
 void Module::fillWindow(int offset) {
+  DisplayWindow& window = box_.window;
   if (!blocks_.complete() || blocks_.info->state_word == -1) {
-    window_ = {kNoWindow, kNoWindow, 0, 0, 0, 0, 0};
+    window = {kNoWindow, kNoWindow, 0, 0, 0, 0, 0};
     return;
   }
   const int64_t frames = frame_count_;
@@ -343,13 +355,13 @@ void Module::fillWindow(int offset) {
   const auto address = [&](int64_t index) {
     return data_start_ + static_cast<uint32_t>(index * kSampleBytes);
   };
-  window_.first = address(first);
-  window_.end = address(end);
-  window_.view_flags = (invert_ != 0 ? 1u : 0u) | (reverse_ != 0 ? 1u : 0u) << 16;
-  window_.right_offset = right_offset_;
-  window_.wave_record = static_cast<uint32_t>(addressToInt(blocks_.info));
-  window_.loop_start = address(loopIndex(loop_start_buffer_));
-  window_.loop_end = address(loopIndex(loop_end_buffer_));
+  window.first = address(first);
+  window.end = address(end);
+  window.view_flags = (invert_ != 0 ? 1u : 0u) | (reverse_ != 0 ? 1u : 0u) << 16;
+  window.right_offset = right_offset_;
+  window.wave_record = static_cast<uint32_t>(addressToInt(blocks_.info));
+  window.loop_start = address(loopIndex(loop_start_buffer_));
+  window.loop_end = address(loopIndex(loop_end_buffer_));
 }
 
 void Module::updateDisplay(int buffer_offset, int sample_count) {
@@ -361,12 +373,12 @@ void Module::updateDisplay(int buffer_offset, int sample_count) {
     load_pending_ = 0;
     reload_ = true;
     display_due_ = true;
-    words.busy.releaseHeldBy(this);
+    words.busy.releaseHeldBy(claimant());
     return;
   }
   // While another instance's request is out, or the reader runs, this call
   // does nothing at all; it neither paces nor sleeps.
-  if (!words.busy.claim(this)) return;
+  if (!words.busy.claim(claimant())) return;
 
   if (reload_) {
     if (blocks_.complete() && buildPath()) {
@@ -393,13 +405,17 @@ void Module::updateDisplay(int buffer_offset, int sample_count) {
     }
     if (send) {
       fillWindow(buffer_offset);
-      sendToGui(this, addressToInt(&window_), kMessageWindow, nullptr);
+      if (mailbox_) sendToGui(this, addressToInt(&box_.window), kMessageWindow, nullptr);
     }
   }
   if (streaming_count_ == 0) sleep();
 }
 
-void Module::guiMessage(int, int, void*) { load_pending_ = 0; }
+void Module::guiMessage(int, int, void*) {
+  // While our claim still stands, the request it holds has not been read:
+  // the answer is a late one to a request given up after the time-out.
+  if (!displayWords().busy.heldBy(claimant())) load_pending_ = 0;
+}
 
 }  // namespace waveform_display
 

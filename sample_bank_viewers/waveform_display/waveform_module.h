@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "common/library_state.h"
 #include "common/module_skeleton.h"
 #include "common/sample_link.h"
 #include "wave_blocks.h"
@@ -76,6 +77,18 @@ constexpr uint32_t kNoWindow = 0xFFFFFFFFu;
 
 constexpr int32_t kLoadPending = 12345678;
 
+// What the messages to the GUI side name. A host may deliver them after the
+// audio side has gone, so the records live in the library's pool, which
+// outlives every instance; withdrawn, they ask for no load and show no wave.
+// The load message's value is the request's address, the window message's
+// the window's.
+struct DisplayMailbox {
+  LoadRequest request{};  // the GUI side reads its first 14 words; unchanged while out
+  library_state::Handover handover;
+  char path[kPathBytes] = {};  // the file to load; the request's path names it
+  DisplayWindow window{kNoWindow, kNoWindow, 0, 0, 0, 0, 0};
+};
+
 class Module : public SEModule_base {
  public:
   Module(HostCallback host, int host_cookie);
@@ -116,6 +129,9 @@ class Module : public SEModule_base {
   // A link value counts as a bank only once the bank list holds it.
   bool bankKnown() const { return link_proven_; }
   const SlotInfo* bankRecord(int slot) const;
+  // The busy flag's claims are made in the name of the request record, so
+  // that the reader on the GUI side can tell the claim of its request.
+  const void* claimant() const { return &box_.request; }
 
   static constexpr uint32_t kNoLink = 0xFFFFFFFFu;
 
@@ -128,14 +144,16 @@ class Module : public SEModule_base {
   int32_t update_interval_ = -1;   // samples between paced windows; -1 every call
   double window_scale_ = 0.0;      // frames of the wave record x 0.1: percent to frames
   const SlotInfo* chosen_record_ = nullptr;
-  LoadRequest request_{};  // the GUI side reads its first 14 words; unchanged while out
+  // The pool's record, or this object's own when the pool had none to give
+  // (then no message goes out).
+  DisplayMailbox own_box_{};
+  DisplayMailbox* const mailbox_;
+  DisplayMailbox& box_;
   float normalise_level_ = 0.0f;
   bool reload_ = false;
-  char path_[kPathBytes] = {};
   WaveBlocks blocks_;
   bool counted_ = false;
   int16_t last_stereo_ = -1, last_normalise_ = -1, last_lofi_ = -1;
-  DisplayWindow window_{};
   bool streaming_[4] = {};  // Start, Size, Loop Start, Loop End
   int streaming_count_ = 0;
   uint32_t link_bits_ = kNoLink;  // the last link sample, as bits

@@ -94,20 +94,34 @@ void GuiModule::guiPinChanged(GuiPinHandle* pin) {
 // ---- messages from the audio side ----
 
 void GuiModule::takeRequest(int address) {
-  const auto* request = intToAddress<const sample_bank::LoadRequest>(address);
-  if (!request) return;
-  blocks_.id = request->id_block;
-  blocks_.info = request->info_block;
-  blocks_.buff = request->buff_block;
-  enterWaveBlocks(blocks_, false, counted_);
-  const int result = loadWaveform(*request);
+  auto* box = intToAddress<DisplayMailbox>(address);
+  if (!box) return;
+  // The record outlives the audio side, which may have gone before this
+  // message came: then it is withdrawn and asks for nothing, or a later
+  // instance has taken it. What it names lies in the display's blocks.
+  int answered;
+  if (box->handover.answered(&answered)) {
+    sendToDsp(this, answered, 0, nullptr);
+    return;
+  }
+  if (!box->handover.take()) return;
+  const sample_bank::LoadRequest request = box->request;
+  // The blocks this side joined are the ones it leaves.
+  if (!counted_ || request.id_block == blocks_.id) {
+    blocks_.id = request.id_block;
+    blocks_.info = request.info_block;
+    blocks_.buff = request.buff_block;
+    enterWaveBlocks(blocks_, false, counted_);
+  }
+  const int result = loadWaveform(request, &box->request);
   DisplayWords& words = displayWords();
-  if (result == 0 && request->slot_info) {
-    request->slot_info->state_word = words.serial;
+  if (result == 0) {
+    request.slot_info->state_word = words.serial;
     words.serial = loading::serialAfter(words.serial);
   }
+  box->handover.finish(result);
   sendToDsp(this, result, 0, nullptr);
-  if (result == 0) summarise(request->slot_info);
+  if (result == 0) summarise(request.slot_info);
   recompute_ = true;
   repaint_.requestAlways(*this);
 }
