@@ -75,10 +75,10 @@ void GuiModule::dspMessage(int value, int index, void*) {
     sendToDsp(this, kAnswerAddresses, 0, nullptr);
     return;
   }
+  takeBlocks(request);
   int result;
   if (!box->handover.answered(&result)) {
     if (!box->handover.take()) return;
-    takeBlocks(request);
     result = loadSlot(request, &box->request);
     box->handover.finish(result);
   }

@@ -99,20 +99,20 @@ void GuiModule::takeRequest(int address) {
   // The record outlives the audio side, which may have gone before this
   // message came: then it is withdrawn and asks for nothing, or a later
   // instance has taken it. What it names lies in the display's blocks.
+  const sample_bank::LoadRequest request = box->request;
+  // The blocks this side joined are the ones it leaves.
+  if (request.id_block && (!counted_ || request.id_block == blocks_.id)) {
+    blocks_.id = request.id_block;
+    blocks_.info = request.info_block;
+    blocks_.buff = request.buff_block;
+    enterWaveBlocks(blocks_, false, counted_);
+  }
   int answered;
   if (box->handover.answered(&answered)) {
     sendToDsp(this, answered, 0, nullptr);
     return;
   }
   if (!box->handover.take()) return;
-  const sample_bank::LoadRequest request = box->request;
-  // The blocks this side joined are the ones it leaves.
-  if (!counted_ || request.id_block == blocks_.id) {
-    blocks_.id = request.id_block;
-    blocks_.info = request.info_block;
-    blocks_.buff = request.buff_block;
-    enterWaveBlocks(blocks_, false, counted_);
-  }
   const int result = loadWaveform(request, &box->request);
   DisplayWords& words = displayWords();
   if (result == 0) {

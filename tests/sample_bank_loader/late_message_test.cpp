@@ -90,6 +90,33 @@ TEST_F(LateMessages, AHandshakeDeliveredAfterItsLoaderWentTakesNothing) {
   EXPECT_EQ(idBlock()[1], 0u);
 }
 
+TEST_F(LateMessages, ALateHandshakeOverARecordTakenForAnotherBankLeavesTheGuiSideInItsOwn) {
+  Instance& other = host.addOpen(library, "other");
+  load(other, 2, file("a.wav", rampFile(10, 1)));
+  Instance& gone = openBackground("gone");  // its GUI side has joined the bank
+  gone.setInt(kLoadingSystem, 1);
+  host.run(host.blockSize());
+  host.closeAudio(gone);  // with a second handshake out
+
+  // A loader under another host number takes gone's record and names its
+  // own bank there before gone's handshake arrives.
+  Instance& later = host.add(library, "later");
+  later.setHostId(0x55);
+  later.open();
+  later.openGui();
+  later.setInt(kLoadingSystem, 1);
+  host.run(host.blockSize());
+  host.deliverMessages();
+
+  // gone's GUI side leaves the bank it joined: with other gone too, the
+  // bank's memory is freed; the other bank keeps later's sides.
+  host.close(gone);
+  host.close(other);
+  EXPECT_EQ(bufferCell(2), nullptr);
+  EXPECT_EQ(idBlock()[1], 0u);
+  EXPECT_EQ(block<uint32_t>("ZQsmID", 0x55)[1], kAudioPresent | kGuiPresent);
+}
+
 TEST_F(LateMessages, AnAnswerWaitingWhenItsGuiSideWentStillStampsTheSlot) {
   Instance& gone = openBackground("gone");
   Instance& other = openBackground("other");

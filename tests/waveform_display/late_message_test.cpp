@@ -81,6 +81,30 @@ TEST_F(LateMessages, ARequestDeliveredAfterItsDisplayWentLoadsNothingAndLeavesAn
   EXPECT_TRUE(host.close(gone).faults.empty());
 }
 
+TEST_F(LateMessages, ALateRequestOverARecordTakenForOtherBlocksLeavesTheGuiSideInItsOwn) {
+  Instance& gone = openDisplay(nullptr, "gone", true);
+  gone.setText(kFileName, file("a.wav", rampFile(10)));
+  settle();  // gone's GUI side has joined the blocks, which hold a.wav
+  ASSERT_NE(waveCells(), nullptr);
+  gone.setText(kFileName, file("b.wav", rampFile(20)));
+  host.run(host.blockSize());
+  host.closeAudio(gone);  // with its second request out
+
+  // A display under another host number takes gone's record and asks for
+  // its file there before gone's request arrives.
+  host.setHostId(0x55);
+  Instance& later = openDisplay(nullptr, "later", true);
+  host.setHostId(Host::kDefaultHostId);
+  host.deliverMessages();
+
+  // gone's GUI side leaves the blocks it joined, the last side of them:
+  // their sample memory is freed.
+  host.close(gone);
+  EXPECT_EQ(waveCells(), nullptr);
+  EXPECT_EQ(presence(), 0u);
+  host.close(later);
+}
+
 TEST_F(LateMessages, AWindowDeliveredAfterItsDisplayWentShowsNothing) {
   Instance& gone = openDisplay(nullptr, "gone", true);
   const std::pair<int, int> pins[] = {{kWaveformRed, 255}, {kWaveformAlpha, 255},
