@@ -5,6 +5,8 @@
 // inputs and outputs through one ProcessBlock and passes raw pointers on
 // to the DSP units.
 
+#include <emmintrin.h>
+
 #include <cstddef>
 
 namespace dsp {
@@ -19,6 +21,19 @@ struct ProcessBlock {
   float* out(float* buffer) const { return buffer ? buffer + start : nullptr; }
   size_t size() const { return count > 0 ? static_cast<size_t>(count) : 0; }
 };
+
+// value into out[0 .. count - 1], four samples a store, so a silent or held
+// output costs what filling its buffer costs on either build: at -O2 the
+// compiler would store one float at a time, and a fill of zeros would
+// become a call to memset, which Wine's C library runs at half the speed of
+// these stores.
+inline void fillSamples(float* out, int count, float value) {
+  __m128 four = _mm_set1_ps(value);
+  __asm__("" : "+x"(four));  // the value is opaque here: no memset
+  int j = 0;
+  for (; j + 4 <= count; j += 4) _mm_storeu_ps(out + j, four);
+  for (; j < count; ++j) _mm_store_ss(out + j, four);
+}
 
 // Sample i of an input, 0 when the host gave no buffer.
 inline float sampleOr0(const float* in, size_t i) { return in ? in[i] : 0.0f; }

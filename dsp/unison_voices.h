@@ -116,8 +116,16 @@ inline double renderVoice(const float* table, double position, double step, cons
 }
 
 // A position back to a phase in [0, 1); anything not finite restarts at 0.
+// Below 2^51 cycles the floor is taken as lookup() takes it: cycles - 0.5
+// rounded, one below the floor at odd integers, where the phase comes out
+// 1 and becomes 0 as it would anyway; -0.0 comes out -0.0 and becomes 0.
+// Fewer steps than floor(), on the chain that runs from call to call.
 inline double wrapPhase(double position) {
   const double cycles = position * (1.0 / kWaveSamples);
+  if (magnitude(cycles) < 2251799813685248.0) {  // 2^51; not for NaN
+    const double phase = cycles - roundToEven(cycles - 0.5);
+    return phase > 0.0 && phase < 1.0 ? phase : 0.0;
+  }
   if (!std::isfinite(cycles)) return 0.0;
   const double phase = cycles - std::floor(cycles);
   return phase < 1.0 ? phase : 0.0;
@@ -175,18 +183,38 @@ inline __m128d pulseOffsetPair(__m128 widths) {
   return _mm_mul_pd(_mm_and_pd(fraction, in_range), _mm_set1_pd(kWaveSamples));
 }
 
-// Two voices, one per lane.
+// Two voices at sample j, one per lane.
+template <bool kPulse>
+inline __m128 pairAt(const VoiceRun& a, const VoiceRun& b, __m128d p, __m128 widths) {
+  const __m128 r = lookupPair(a.table, b.table, p);
+  if constexpr (!kPulse) return r;
+  const __m128d ahead = _mm_add_pd(p, pulseOffsetPair(widths));
+  return _mm_sub_ps(lookupPair(a.table, b.table, ahead), r);
+}
+
+// Two voices, one per lane, two samples a round: the widths come in and
+// the outputs go out two samples of each voice at a time.
 template <bool kPulse>
 inline void renderVoicePair(const VoiceRun& a, const VoiceRun& b, int count) {
   __m128d p = _mm_set_pd(startPosition(*b.phase), startPosition(*a.phase));
   const __m128d step = _mm_set_pd(b.step, a.step);
-  for (int j = 0; j < count; ++j) {
-    __m128 r = lookupPair(a.table, b.table, p);
-    if constexpr (kPulse) {
-      const __m128 w = _mm_unpacklo_ps(_mm_load_ss(a.width + j), _mm_load_ss(b.width + j));
-      const __m128d ahead = _mm_add_pd(p, pulseOffsetPair(w));
-      r = _mm_sub_ps(lookupPair(a.table, b.table, ahead), r);
-    }
+  __m128 w = _mm_setzero_ps();
+  int j = 0;
+  for (; j + 1 < count; j += 2) {
+    if constexpr (kPulse)  // a[j], b[j], a[j+1], b[j+1]
+      w = _mm_unpacklo_ps(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(a.width + j))),
+                          _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(b.width + j))));
+    const __m128 r0 = pairAt<kPulse>(a, b, p, w);
+    p = _mm_add_pd(p, step);
+    const __m128 r1 = pairAt<kPulse>(a, b, p, _mm_movehl_ps(w, w));
+    p = _mm_add_pd(p, step);
+    const __m128 r = _mm_unpacklo_ps(r0, r1);  // a[j], a[j+1], b[j], b[j+1]
+    _mm_storel_pi(reinterpret_cast<__m64*>(a.out + j), r);
+    _mm_storeh_pi(reinterpret_cast<__m64*>(b.out + j), r);
+  }
+  if (j < count) {
+    if constexpr (kPulse) w = _mm_unpacklo_ps(_mm_load_ss(a.width + j), _mm_load_ss(b.width + j));
+    const __m128 r = pairAt<kPulse>(a, b, p, w);
     _mm_store_ss(a.out + j, r);
     _mm_store_ss(b.out + j, _mm_shuffle_ps(r, r, 0x55));
     p = _mm_add_pd(p, step);

@@ -611,7 +611,7 @@ void Module::renderUnison(int start, int count) {
       list.run[--list.pulse] = run;
     } else {
       // No width buffer: width 0, a pulse that cancels itself.
-      for (int j = 0; j < count; ++j) run.out[j] = 0.0f;
+      fillSamples(run.out, count, 0.0f);
       phase_[n] = wrapPhase(startPosition(phase_[n]) + run.step * count);
     }
   }
@@ -664,8 +664,7 @@ void Module::countDownToSleep(int count) {
 
 void Module::processZeros(int start, int count) {
   countDownToSleep(count);
-  if (float* out = voiceOut_[0])
-    for (int j = 0; j < count; ++j) out[start + j] = 0.0f;
+  if (float* out = voiceOut_[0]) fillSamples(out + start, count, 0.0f);
 }
 
 void Module::processHold(int start, int count) {
@@ -674,8 +673,7 @@ void Module::processHold(int start, int count) {
     if (!buffer) continue;
     // At the block's start the value is the one the previous block ended on.
     const int from = start > 0 ? start - 1 : blockSize_ - 1;
-    const float hold = from >= 0 ? buffer[from] : 0.0f;
-    for (int j = 0; j < count; ++j) buffer[start + j] = hold;
+    fillSamples(buffer + start, count, from >= 0 ? buffer[from] : 0.0f);
   }
 }
 

@@ -290,8 +290,18 @@ TEST(TableLookup, StepsAndPhasesStayUsable) {
     double position, phase;
   } cases[] = {{0.0, 0.0}, {1024.0, 0.5}, {2048.0 * 5 + 512, 0.25}, {-512.0, 0.75},
                {-1e-300, 0.0}, {std::numeric_limits<double>::quiet_NaN(), 0.0},
-               {std::numeric_limits<double>::infinity(), 0.0}};
-  for (const Case& c : cases) EXPECT_EQ(wrapPhase(c.position), c.phase) << c.position;
+               {std::numeric_limits<double>::infinity(), 0.0},
+               // Whole cycles, odd and even, either sign; -0.0 comes back +0.0.
+               {2048.0, 0.0}, {4096.0, 0.0}, {-2048.0, 0.0}, {-6144.0, 0.0}, {-0.0, 0.0},
+               {2048.0 * 3 + 0x1p-20, 0x1p-31}, {-1e-9, 1.0 - 1e-9 / 2048},
+               // Either side of 2^51 cycles, where the halves of a cycle are the last bits.
+               {2048.0 * 2251799813685247.5, 0.5}, {2048.0 * 2251799813685248.5, 0.5},
+               {2048.0 * 4503599627370496.0, 0.0}};
+  for (const Case& c : cases) {
+    const double phase = wrapPhase(c.position);
+    EXPECT_EQ(phase, c.phase) << c.position;
+    EXPECT_FALSE(std::signbit(phase)) << c.position;
+  }
   EXPECT_EQ(startPosition(0.5), 1024.0);
   EXPECT_LT(startPosition(1e30), 2048.0);
   EXPECT_GE(startPosition(-1e30), 0.0);
