@@ -61,6 +61,16 @@ void putChunk(std::vector<uint8_t>& file, const char* tag, const std::vector<uin
   file.insert(file.end(), body.begin(), body.end());
 }
 
+// Whole milliseconds, rounded in doubles and printed as integers, so both
+// builds write the same text.
+std::string secondsText(int32_t samples, float sample_rate) {
+  const double rate = sample_rate > 0.0f ? sample_rate : 44100.0;
+  const long long ms = std::llround(std::fabs(static_cast<double>(samples)) * 1000.0 / rate);
+  const std::string fraction = std::to_string(ms % 1000);
+  return (samples < 0 && ms ? "-" : "") + std::to_string(ms / 1000) + "." +
+         std::string(3 - fraction.size(), '0') + fraction + " s";
+}
+
 }  // namespace
 
 std::string noteName(int note) {
@@ -101,10 +111,17 @@ std::string describeMidi(int message) {
   return text;
 }
 
-void writeMidiListing(const std::vector<MidiOutput>& outputs, std::ostream& out) {
+void writeMidiListing(const std::vector<MidiOutput>& outputs, const MidiListingOptions& options,
+                      std::ostream& out) {
   const int start = outputs.empty() ? 0 : outputs.front().clock;
-  for (const MidiOutput* m : inClockOrder(outputs, start))
-    out << "@" << m->clock << " pin " << m->pin << " " << describeMidi(m->message) << "\n";
+  for (const MidiOutput* m : inClockOrder(outputs, start)) {
+    out << "@" << m->clock << " " << secondsText(clockDistance(options.start_clock, m->clock),
+                                                 options.sample_rate)
+        << " pin " << m->pin;
+    if (const auto label = options.pin_labels.find(m->pin); label != options.pin_labels.end())
+      out << " \"" << label->second << "\"";
+    out << " " << describeMidi(m->message) << "\n";
+  }
 }
 
 uint32_t smfTick(int clock, const SmfOptions& o) {

@@ -155,6 +155,17 @@ std::vector<double> linearTicks(double lo, double hi, int n) {
   return ticks;
 }
 
+// Two glyphs of space at least between neighbouring tick labels.
+template <typename Map>
+bool labelsFit(const std::vector<std::pair<double, std::string>>& ticks, Map at) {
+  for (size_t k = 1; k < ticks.size(); ++k) {
+    const double gap = at(ticks[k].first) - at(ticks[k - 1].first);
+    const double half_widths = (textWidth(ticks[k].second) + textWidth(ticks[k - 1].second)) / 2.0;
+    if (gap - half_widths < 2 * kGlyphWidth) return false;
+  }
+  return true;
+}
+
 struct Range {
   double lo, hi;
   bool log;
@@ -268,7 +279,11 @@ RgbImage renderPlot(const Plot& plot) {
         else xminor.push_back(v);
       }
   } else {
-    for (double v : linearTicks(rx.lo, rx.hi, 8)) xticks.push_back({v, number(v)});
+    // Fewer ticks while their labels would run into each other.
+    for (int n = 8; n >= 2 && (xticks.empty() || !labelsFit(xticks, X)); --n) {
+      xticks.clear();
+      for (double v : linearTicks(rx.lo, rx.hi, n)) xticks.push_back({v, number(v)});
+    }
   }
   for (double v : xminor) c.line(X(v), top, X(v), bottom, kGrid, 1);
   for (const auto& [v, label] : xticks) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -116,6 +117,13 @@ class Args {
 
   std::string rest_;
 };
+
+// An audio or MIDI pin's label as the module names it; empty when it has none.
+std::string pinLabel(Instance& i, int pin) {
+  const DspPin* p = i.pin(pin);
+  return p && p->property >= 0 ? i.descriptions()[static_cast<size_t>(p->property)].label
+                               : std::string();
+}
 
 // What has been printed of one instance so far.
 struct Seen {
@@ -472,14 +480,53 @@ std::string Runner::addSink(Instance& i, const std::string& command, Args& args)
   return {};
 }
 
+// A plot's words after its pins: what it shows, each line's name in pin
+// order, the value axis and its range (room for the legend); volts shows a
+// signal on the volt scale.
+struct PlotLabels {
+  std::string title, y;
+  std::vector<std::string> names;
+  bool volts = false;
+  float low = 0.0f, high = 0.0f;
+};
+
+bool plotLabels(Args& args, PlotLabels& labels) {
+  for (std::string key; args.word(key);) {
+    if (key == "volts") {
+      labels.volts = true;
+    } else if (key == "range") {
+      if (!args.number(labels.low) || !args.number(labels.high) || !(labels.low < labels.high) ||
+          !std::isfinite(labels.high - labels.low))
+        return false;
+    } else {
+      std::string text;
+      if (!args.text(text) || text.empty()) return false;
+      if (key == "title") labels.title = text;
+      else if (key == "y") labels.y = text;
+      else if (key == "name") labels.names.push_back(text);
+      else return false;
+    }
+  }
+  return true;
+}
+
 std::string Runner::plot(Instance& i, Args& args) {
   std::string path, kind, list;
   int first = 0, count = -1;
   std::vector<int> pins;
+  PlotLabels labels;
+  const char* const usage =
+      "plot takes <file> signal|spectrum <pin>[,<pin>...] [<first sample> <count>] [volts] "
+      "[title <text>] [name <text>]... [y <text>] [range <low> <high>]";
   if (!args.word(path) || !args.word(kind) || !args.word(list) || !parsePins(list, pins) ||
-      (kind != "signal" && kind != "spectrum") ||
-      (!args.done() && (!args.integer(first) || !args.integer(count) || first < 0 || count < 0)))
-    return "plot takes <file> signal|spectrum <pin>[,<pin>...] [<first sample> <count>]";
+      (kind != "signal" && kind != "spectrum"))
+    return usage;
+  if (Args probe = args; probe.integer(first)) {
+    if (!args.integer(first) || !args.integer(count) || first < 0 || count < 0) return usage;
+  }
+  if (!plotLabels(args, labels) || labels.names.size() > pins.size() ||
+      (labels.volts && kind != "signal"))
+    return usage;
   std::vector<PlotSeries> series;
   size_t points = 0;
   for (int pin : pins) {
@@ -487,11 +534,13 @@ std::string Runner::plot(Instance& i, Args& args) {
     if (!r) return "no audio pin " + std::to_string(pin);
     const size_t from = std::min(static_cast<size_t>(first), r->size());
     const size_t n = count < 0 ? r->size() - from : std::min(static_cast<size_t>(count), r->size() - from);
-    const std::vector<float> part(r->begin() + static_cast<long>(from),
-                                  r->begin() + static_cast<long>(from + n));
-    std::string name = "pin " + std::to_string(pin);
-    if (const DspPin* p = i.pin(pin); p && p->property >= 0)
-      name = i.descriptions()[static_cast<size_t>(p->property)].label;
+    std::vector<float> part(r->begin() + static_cast<long>(from),
+                            r->begin() + static_cast<long>(from + n));
+    if (labels.volts)
+      for (float& v : part) v *= 10.0f;
+    std::string name = series.size() < labels.names.size() ? labels.names[series.size()]
+                                                           : pinLabel(i, pin);
+    if (name.empty()) name = "pin " + std::to_string(pin);
     const float rate = host_.sampleRate();
     points += part.size();
     series.push_back(kind == "signal" ? signalSeries(name, part, rate, from / double(rate))
@@ -501,10 +550,15 @@ std::string Runner::plot(Instance& i, Args& args) {
     out_ << prefix(i) << "plot " << path << ": nothing recorded (record on, then run)\n";
     return {};
   }
-  const std::string title = (host_.instances().size() > 1 ? i.name() + ": " : std::string()) +
-                            (kind == "signal" ? "signal" : "spectrum");
-  const Plot p = kind == "signal" ? signalPlot(title, std::move(series))
-                                  : spectrumPlot(title, std::move(series));
+  const std::string title =
+      !labels.title.empty() ? labels.title
+                            : (host_.instances().size() > 1 ? i.name() + ": " : std::string()) +
+                                  (kind == "signal" ? "signal" : "spectrum");
+  Plot p = kind == "signal" ? signalPlot(title, std::move(series))
+                            : spectrumPlot(title, std::move(series));
+  if (labels.volts) p.y.label = "voltage (V)";
+  if (!labels.y.empty()) p.y.label = labels.y;
+  if (labels.low < labels.high) p.y.min = labels.low, p.y.max = labels.high;
   std::string error;
   out_ << prefix(i) << "plot " << path << ": "
        << (writePlot(path, p, &error) ? kind + " of " + list : error) << "\n";
@@ -537,9 +591,13 @@ void Runner::writeSinks(const Instance* of) {
       const std::vector<MidiOutput> outputs(i->midiOutputs().begin() + static_cast<long>(s.midi_from),
                                             i->midiOutputs().end());
       if (s.kind == Sink::Listing) {
+        MidiListingOptions listing{s.smf.start_clock, s.smf.sample_rate, {}};
+        for (const MidiOutput& m : outputs)
+          if (std::string label = pinLabel(*i, m.pin); !label.empty())
+            listing.pin_labels[m.pin] = std::move(label);
         // Binary, so both builds write the same bytes (no CR on Windows).
         std::ofstream file(s.path, std::ios::binary);
-        writeMidiListing(outputs, file);
+        writeMidiListing(outputs, listing, file);
         ok = static_cast<bool>(file);
         if (!ok) error = "cannot write the file";
       } else {

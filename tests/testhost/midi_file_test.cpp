@@ -36,15 +36,42 @@ TEST(MidiListing, NamesEveryKindOfMessage) {
   for (const auto& c : cases) EXPECT_EQ(describeMidi(c.message), c.text);
 }
 
-TEST(MidiListing, ListsInClockOrderWithPins) {
+TEST(MidiListing, ListsInClockOrderWithSecondsAndPinLabels) {
   const std::vector<MidiOutput> outputs = {
       {1, 0x643C90, 200, 1}, {3, 0x4007B0, 100, 2}, {1, 0x003C80, 200, 3}};
   std::ostringstream text;
-  writeMidiListing(outputs, text);
+  writeMidiListing(outputs, {100, 1000.0f, {{1, "Notes Out"}}}, text);
   EXPECT_EQ(text.str(),
-            "@100 pin 3 control ch 1 #7 value 64\n"
-            "@200 pin 1 note-on ch 1 C4 (60) vel 100\n"
-            "@200 pin 1 note-off ch 1 C4 (60) vel 0\n");
+            "@100 0.000 s pin 3 control ch 1 #7 value 64\n"
+            "@200 0.100 s pin 1 \"Notes Out\" note-on ch 1 C4 (60) vel 100\n"
+            "@200 0.100 s pin 1 \"Notes Out\" note-off ch 1 C4 (60) vel 0\n");
+}
+
+// Seconds from the start clock to the nearest millisecond, across the
+// clock's wrap and before the start.
+TEST(MidiListing, SecondsAreCountedFromTheStartClock) {
+  const struct {
+    int start, clock;
+    float rate;
+    const char* seconds;
+  } cases[] = {
+      {0, 22491, 44100.0f, "0.510 s"},       // 510.0 ms
+      {0, 22, 44100.0f, "0.000 s"},          // 0.499 ms rounds down
+      {0, 23, 44100.0f, "0.001 s"},          // 0.522 ms rounds up
+      {64, 6064, 48000.0f, "0.125 s"},
+      {0, 44100 * 61 + 4410, 44100.0f, "61.100 s"},
+      {2147483600, -2147483600 + 4400, 44100.0f, "0.102 s"},  // past the wrap: 4496 samples
+      {1000, 956, 44100.0f, "-0.001 s"},
+      {1000, 990, 44100.0f, "0.000 s"},      // 0.23 ms before: no minus on zero
+      {0, 48000, 0.0f, "1.088 s"},           // no rate: 44.1 kHz
+  };
+  for (const auto& c : cases) {
+    std::ostringstream text;
+    writeMidiListing({{0, 0x3C, c.clock, 0}}, {c.start, c.rate, {}}, text);
+    EXPECT_EQ(text.str(), "@" + std::to_string(c.clock) + " " + c.seconds +
+                              " pin 0 no-status 3C 00 00\n")
+        << c.start << " " << c.clock;
+  }
 }
 
 // The channel events of one track, as (tick, bytes).

@@ -8,6 +8,7 @@
 #include "test_folder.h"
 #include "testhost/generators.h"
 #include "testhost/midi_file.h"
+#include "testhost/plot.h"
 #include "testhost/scenario.h"
 #include "testhost/wav_file.h"
 
@@ -82,8 +83,8 @@ TEST_F(ScenarioFiles, AudioAndMidiOutputsLandInTheirFiles) {
   std::stringstream text;
   text << listing.rdbuf();
   EXPECT_EQ(text.str(),
-            "@3400 pin 1 note-on ch 1 C4 (60) vel 100 [top byte 01]\n"
-            "@15400 pin 1 note-off ch 1 C4 (60) vel 0 [top byte 01]\n");
+            "@3400 0.071 s pin 1 \"MIDI Out\" note-on ch 1 C4 (60) vel 100 [top byte 01]\n"
+            "@15400 0.321 s pin 1 \"MIDI Out\" note-off ch 1 C4 (60) vel 0 [top byte 01]\n");
 
   std::vector<uint8_t> bytes;
   ASSERT_TRUE(readFileBytes(dir + "out.mid", bytes, nullptr));
@@ -96,6 +97,47 @@ TEST_F(ScenarioFiles, AudioAndMidiOutputsLandInTheirFiles) {
   // 24000 samples a quarter note at 120 BPM and 48 kHz; 480 ticks a quarter.
   EXPECT_EQ(notes, (std::vector<std::pair<uint32_t, std::vector<uint8_t>>>{
                        {68, {0x90, 0x3C, 0x64}}, {308, {0x80, 0x3C, 0x00}}}));
+}
+
+// A plot says what it shows: its title, each line's name (the pin's label
+// where none is given), and with volts the values on the volt scale.
+TEST_F(ScenarioFiles, APlotCarriesItsTitleLineNamesAndAxis) {
+  TestFolder folder{"testhost_scenario_"};
+  const std::string dir = folder.path().string() + "/";
+  run(fake,
+      "rate 48000\n"
+      "block 100\n"
+      "open\n"
+      "audio-gen 2 sine 1000 0.25\n"
+      "record on\n"
+      "run 1000\n"
+      "plot " + dir + "volts.png signal 2,6 100 400 volts title \"A sine, 1 kHz\" name \"input\" range -12 5\n"
+      "plot " + dir + "level.png spectrum 3 title \"Echo\" y level (dBFS)\n");
+  const AudioGenerator sine = sineGenerator(1000.0, 0.25f, 48000.0f);
+  std::vector<float> in, playing, out;
+  for (int k = 0; k < 1000; ++k) out.push_back(sine(k));
+  for (int k = 100; k < 500; ++k) in.push_back(10.0f * sine(k)), playing.push_back(-10.0f);
+  Plot volts = signalPlot("A sine, 1 kHz", {signalSeries("input", in, 48000.0f, 100 / 48000.0),
+                                            signalSeries("Playing", playing, 48000.0f, 100 / 48000.0)});
+  volts.y = {"voltage (V)", false, -12.0, 5.0};
+  Plot level = spectrumPlot("Echo", {spectrumSeries("Audio Out", out, 48000.0f)});
+  level.y.label = "level (dBFS)";
+  for (const auto& [file, plot] : {std::pair{"volts.png", volts}, std::pair{"level.png", level}}) {
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(readFileBytes(dir + file, bytes, nullptr)) << file;
+    EXPECT_TRUE(bytes == encodePng(renderPlot(plot))) << file;
+  }
+
+  for (const char* bad : {"spectrum 3 volts", "signal 2 name \"a\" name \"b\"", "signal 2 title",
+                          "signal 2 colour red", "signal 2 100", "signal 2 100 400 500",
+                          "signal 2 range 1 1", "signal 2 range 0 nan", "signal 2 range -inf 0",
+                          "signal 2 range 0"}) {
+    std::istringstream in_script(std::string("open\nplot ") + dir + "bad.png " + bad + "\n");
+    std::ostringstream ignored;
+    const ScenarioResult r = runScenario(fake, in_script, ignored);
+    EXPECT_FALSE(r.ok) << bad;
+    EXPECT_EQ(r.error.rfind("plot takes", 0), 0u) << bad << ": " << r.error;
+  }
 }
 
 TEST_F(ScenarioFiles, AWavFileFeedsAnInputFromTheCurrentClock) {

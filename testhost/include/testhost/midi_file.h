@@ -1,8 +1,9 @@
 #pragma once
 // What a module sent on its MIDI outputs, for a person to read: a listing
-// (clock, pin, message named) and a Standard MIDI File any sequencer opens.
+// (clock, seconds, pin and its label, message named) and a Standard MIDI File any sequencer opens.
 
 #include <cstdint>
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -15,9 +16,16 @@ namespace testhost {
 std::string noteName(int note);
 // One message in words: "note-on ch 1 C4 (60) vel 100", "control ch 2 #7 value 64" ...
 std::string describeMidi(int message);
+struct MidiListingOptions {
+  int start_clock = 0;           // the clock at 0 s, as in a MIDI file written beside the listing
+  float sample_rate = 44100.0f;  // turns sample clocks into seconds
+  std::map<int, std::string> pin_labels;  // a pin without one is shown by its number alone
+};
 // One line per message in clock order (sent order at one clock):
-// "@<clock> pin <p> <description>"; a word with bits 24-31 set shows them.
-void writeMidiListing(const std::vector<MidiOutput>& outputs, std::ostream& out);
+// "@<clock> <seconds> s pin <p> \"<label>\" <description>", the seconds counted
+// from the start clock to the millisecond; a word with bits 24-31 set shows them.
+void writeMidiListing(const std::vector<MidiOutput>& outputs, const MidiListingOptions& options,
+                      std::ostream& out);
 
 struct SmfOptions {
   int format = 1;                // 0: one track; 1: a tempo track, then one track per output pin
