@@ -121,7 +121,8 @@ bool Module::pinProperties(int index, SEPinProperties* p) {
 void Module::moduleOpen() {
   SEModule_base::moduleOpen();
   block_size_ = currentBlockSize();
-  const double rate = currentSampleRate();
+  // A rate that is no rate would make the beat and time steps infinite.
+  const double rate = usableSampleRate(currentSampleRate());
   quarters_per_sample_per_bpm_ = 1.0 / (rate * kSecondsPerMinute);
   volts_per_sample_ = kVoltScale / rate;
   for (int s = 0; s < kStaticCount; ++s) {

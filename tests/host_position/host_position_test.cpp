@@ -299,6 +299,34 @@ TEST_F(HostPosition, EachInstanceKeepsItsOwnRate) {
   EXPECT_FLOAT_EQ(at(a, kFraction, 1), static_cast<float>(step_a * 0.1));
 }
 
+// A host that gives no rate (0, below zero, not a number, or none a host
+// could run at) gets the outputs of the default rate, finite on every pin.
+TEST_F(HostPosition, ARateThatIsNoRateRunsAsTheDefaultRate) {
+  record.sample_position = 44100.0;
+  record.quarter_notes = 2.25;
+  Instance& usual = open();
+  host.run(host.blockSize());
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  for (float rate : {0.0f, -0.0f, -44100.0f, nan, inf, -inf, 1e30f}) {
+    SCOPED_TRACE(rate);
+    Host h;
+    h.setTimeInfoProvider([this](int) -> void* { return &record; });
+    h.setSampleRate(rate);
+    Instance& m = h.add(library);
+    m.queryPins();
+    for (int pin : kAll) m.setConnected(pin, true);
+    m.open();
+    h.run(h.blockSize());
+    for (int pin : kAll)
+      for (size_t i = 0; i < block(m, pin).size(); ++i) {
+        ASSERT_TRUE(std::isfinite(block(m, pin)[i])) << "pin " << pin << " at " << i;
+        ASSERT_EQ(block(m, pin)[i], block(usual, pin)[i]) << "pin " << pin << " at " << i;
+      }
+    h.close(m);
+  }
+}
+
 TEST_F(HostPosition, AnInstanceRemovedInEitherOrderLeavesTheOtherRunning) {
   for (CloseOrder order : {CloseOrder::AudioFirst, CloseOrder::GuiFirst}) {
     record.quarter_notes = 5.5;
