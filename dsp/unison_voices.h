@@ -192,12 +192,37 @@ inline __m128 pairAt(const VoiceRun& a, const VoiceRun& b, __m128d p, __m128 wid
   return _mm_sub_ps(lookupPair(a.table, b.table, ahead), r);
 }
 
-// Two voices, one per lane, two samples a round: the widths come in and
-// the outputs go out two samples of each voice at a time.
+// Samples j and j + 1 of one voice from position p, both in one register;
+// answers the position after them, reached by one addition per sample.
 template <bool kPulse>
-inline void renderVoicePair(const VoiceRun& a, const VoiceRun& b, int count) {
+inline double aloneRound(const VoiceRun& v, double p, int j) {
+  const double next = p + v.step;
+  const __m128d x = _mm_set_pd(next, p);
+  __m128 r = lookupPair(v.table, v.table, x);
+  if constexpr (kPulse) {
+    const __m128 w = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(v.width + j)));
+    const __m128d ahead = _mm_add_pd(x, pulseOffsetPair(w));
+    r = _mm_sub_ps(lookupPair(v.table, v.table, ahead), r);
+  }
+  _mm_storel_pi(reinterpret_cast<__m64*>(v.out + j), r);
+  return next + v.step;
+}
+
+// The last sample of a voice left over from the rounds.
+template <bool kPulse>
+inline double aloneLast(const VoiceRun& v, double p, int j) {
+  return renderVoice<kPulse>(v.table, p, v.step, kPulse ? v.width + j : nullptr, v.out + j, 1);
+}
+
+// Two voices, one per lane, two samples a round: the widths come in and
+// the outputs go out two samples of each voice at a time. With a third
+// voice (an odd count) that one runs alone in the same rounds, so its
+// chain overlaps theirs too.
+template <bool kPulse, bool kThird>
+inline void renderVoicePair(const VoiceRun& a, const VoiceRun& b, const VoiceRun* c, int count) {
   __m128d p = _mm_set_pd(startPosition(*b.phase), startPosition(*a.phase));
   const __m128d step = _mm_set_pd(b.step, a.step);
+  double q = kThird ? startPosition(*c->phase) : 0.0;
   __m128 w = _mm_setzero_ps();
   int j = 0;
   for (; j + 1 < count; j += 2) {
@@ -211,6 +236,7 @@ inline void renderVoicePair(const VoiceRun& a, const VoiceRun& b, int count) {
     const __m128 r = _mm_unpacklo_ps(r0, r1);  // a[j], a[j+1], b[j], b[j+1]
     _mm_storel_pi(reinterpret_cast<__m64*>(a.out + j), r);
     _mm_storeh_pi(reinterpret_cast<__m64*>(b.out + j), r);
+    if constexpr (kThird) q = aloneRound<kPulse>(*c, q, j);
   }
   if (j < count) {
     if constexpr (kPulse) w = _mm_unpacklo_ps(_mm_load_ss(a.width + j), _mm_load_ss(b.width + j));
@@ -218,40 +244,39 @@ inline void renderVoicePair(const VoiceRun& a, const VoiceRun& b, int count) {
     _mm_store_ss(a.out + j, r);
     _mm_store_ss(b.out + j, _mm_shuffle_ps(r, r, 0x55));
     p = _mm_add_pd(p, step);
+    if constexpr (kThird) q = aloneLast<kPulse>(*c, q, j);
   }
   *a.phase = wrapPhase(_mm_cvtsd_f64(p));
   *b.phase = wrapPhase(_mm_cvtsd_f64(_mm_unpackhi_pd(p, p)));
+  if constexpr (kThird) *c->phase = wrapPhase(q);
 }
 
-// One voice, two samples at a time; the positions still follow one
-// another by one addition each.
+// One voice, two samples at a time.
 template <bool kPulse>
 inline void renderVoiceAlone(const VoiceRun& v, int count) {
   double p = startPosition(*v.phase);
   int j = 0;
-  for (; j + 1 < count; j += 2) {
-    const double next = p + v.step;
-    const __m128d x = _mm_set_pd(next, p);
-    __m128 r = lookupPair(v.table, v.table, x);
-    if constexpr (kPulse) {
-      const __m128 w = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(v.width + j)));
-      const __m128d ahead = _mm_add_pd(x, pulseOffsetPair(w));
-      r = _mm_sub_ps(lookupPair(v.table, v.table, ahead), r);
-    }
-    _mm_storel_pi(reinterpret_cast<__m64*>(v.out + j), r);
-    p = next + v.step;
-  }
-  if (j < count)
-    p = renderVoice<kPulse>(v.table, p, v.step, kPulse ? v.width + j : nullptr, v.out + j, 1);
+  for (; j + 1 < count; j += 2) p = aloneRound<kPulse>(v, p, j);
+  if (j < count) p = aloneLast<kPulse>(v, p, j);
   *v.phase = wrapPhase(p);
 }
 
-// Voices of one kind, two by two, the odd one alone.
+// Voices of one kind, two by two. An odd plain voice joins the last pair;
+// an odd pulse voice runs alone after them (three pulse voices at once
+// need more registers than 32-bit code has), as does a voice by itself.
 template <bool kPulse>
 inline void renderVoices(const VoiceRun* voices, int n, int count) {
+  constexpr int kJoin = kPulse ? 1 : 3;  // voices left when the last round starts
   int i = 0;
-  for (; i + 1 < n; i += 2) renderVoicePair<kPulse>(voices[i], voices[i + 1], count);
-  if (i < n) renderVoiceAlone<kPulse>(voices[i], count);
+  for (; n - i > kJoin; i += 2)
+    renderVoicePair<kPulse, false>(voices[i], voices[i + 1], nullptr, count);
+  if constexpr (!kPulse) {
+    if (n - i == 3) return renderVoicePair<false, true>(voices[i], voices[i + 1], &voices[i + 2], count);
+  }
+  if (n - i == 2)
+    renderVoicePair<kPulse, false>(voices[i], voices[i + 1], nullptr, count);
+  else if (n - i == 1)
+    renderVoiceAlone<kPulse>(voices[i], count);
 }
 
 // ---- sync ----
