@@ -2,6 +2,8 @@
 // as one fed it whole: the block helper offsets every buffer by start.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "dsp/block.h"
@@ -55,6 +57,30 @@ TEST(ProcessBlock, AMissingBufferStaysMissingAndReadsAsSilence) {
   EXPECT_EQ(block.out(nullptr), nullptr);
   EXPECT_EQ(dsp::sampleOr0(nullptr, 2), 0.0f);
   EXPECT_EQ((dsp::ProcessBlock{0, -4}.size()), 0u);
+}
+
+// A fill writes exactly count samples, from any offset, the value's bits
+// as they are (-0.0 and a NaN payload included), and nothing for a count
+// of zero or less.
+TEST(FillSamples, WritesCountSamplesOfTheValueBitForBit) {
+  uint32_t nan_bits = 0x7FC01234u;
+  float nan;
+  std::memcpy(&nan, &nan_bits, sizeof nan);
+  struct Case {
+    int offset, count;
+    float value;
+  } cases[] = {{0, 0, 1.0f}, {0, -5, 1.0f}, {0, 1, -0.0f}, {1, 3, 0.5f},  {1, 4, 0.0f},
+               {2, 5, nan},  {3, 16, -2.0f}, {0, 17, 0.0f}, {1, 37, 3.0f}};
+  for (const Case& c : cases) {
+    std::vector<float> buffer(48, 7.0f);
+    dsp::fillSamples(buffer.data() + c.offset, c.count, c.value);
+    for (int i = 0; i < 48; ++i) {
+      const bool inside = i >= c.offset && i < c.offset + c.count;
+      const float want = inside ? c.value : 7.0f;
+      ASSERT_EQ(std::memcmp(&buffer[i], &want, sizeof want), 0)
+          << "offset " << c.offset << " count " << c.count << " at " << i;
+    }
+  }
 }
 
 }  // namespace
