@@ -42,11 +42,29 @@ bool agree(const float* a, const float* b, int size) {
   return true;
 }
 
+// A host reaches a module through its process entry: a call through a
+// pointer. Each plain loop is reached the same way, so that the call is
+// timed on both sides and no plain loop is folded into the timing loop.
+template <class F>
+auto throughEntry(F& body) {
+  using Entry = void (*)(void*);
+  static Entry volatile entry = [](void* p) { (*static_cast<F*>(p))(); };
+  return [&body] { entry(&body); };
+}
+
 // ---- the coefficient generator ----
 
 enum BiquadPin { kPitch, kRes, kGainPin, kFilterType, kQuality, kActive, kA0 = 6, kEngineOutput = 13 };
 // Values in the Filter Type list.
 enum BiquadType { kOff = 0, kBypass = 1, kLpfA = 2, kLpfE = 6, kNotch = 14, kParametric = 16 };
+
+// A static module writes one block size of samples after each input change,
+// asks to sleep, and is called no more until the next change. Timed call
+// after call it would ask again at every call, and the test host records
+// every request (some 75 ns a call, most of a 16-sample call): a cost of
+// calls no host makes. Told of blocks this long, the module stays in its
+// first block for the whole run, and every timed call is one a host makes.
+constexpr int kAwakeBlockSize = 1 << 30;
 
 struct BiquadRig {
   Library library{BIQUAD_COEFFICIENTS_LIBRARY};
@@ -54,10 +72,14 @@ struct BiquadRig {
   Instance* m = nullptr;
   int size;
 
-  BiquadRig(int type, int quality, int engine_output, bool streaming, int block) : size(block) {
+  BiquadRig(int type, int quality, int engine_output, bool streaming, int block,
+            bool kept_awake = false)
+      : size(block) {
     host.setBlockSize(size);
     host.setSampleRate(static_cast<float>(kRate));
-    m = &host.addOpen(library, "biquad");
+    m = &host.add(library, "biquad");
+    if (kept_awake) m->setAnnouncedBlockSize(kAwakeBlockSize);
+    m->open();
     m->setInt(kFilterType, type);
     m->setInt(kQuality, quality);
     m->setInt(kEngineOutput, engine_output);
@@ -209,11 +231,11 @@ void biquadPerSample(bench::Run& run, PerSampleCase c) {
       run.fail("differs from the plain loop", blockLabel(size));
       continue;
     }
-    run.time(blockLabel(size), size, [&] { rig.processBlock(); },
-             [&] {
-               for (int k = 0; k < size; ++k) c.formula(tables, b, k);
-               bench::keep(b.a0.data());
-             });
+    auto plain = [&] {
+      for (int k = 0; k < size; ++k) c.formula(tables, b, k);
+      bench::keep(b.a0.data());
+    };
+    run.time(blockLabel(size), size, [&] { rig.processBlock(); }, throughEntry(plain));
   }
 }
 
@@ -229,13 +251,23 @@ struct ConstantCase {
   bool streaming;
 };
 
+// The five outputs filled; for a filter type, with the coefficients the
+// plain formula gives for the call's first sample, computed at every call.
 struct PlainFill {
   std::vector<float> out[5];
-  explicit PlainFill(int size) {
+  PlainBuffers* inputs;  // null: constants alone
+  const PlainTables& tables;
+  PlainFill(int size, PlainBuffers* formula_inputs, const PlainTables& t)
+      : inputs(formula_inputs), tables(t) {
     for (std::vector<float>& o : out) o.resize(static_cast<size_t>(size));
   }
   void block() {
-    const float v[5] = {0.25f, 0.5f, 0.25f, -1.5f, 0.75f};
+    float v[5] = {0.25f, 0.5f, 0.25f, -1.5f, 0.75f};
+    if (inputs) {
+      bench::keep(inputs->pitch.data());
+      plainLpfA(tables, *inputs, 0);
+      for (int i = 0; i < 5; ++i) v[i] = inputs->out(i)[0];
+    }
     for (int i = 0; i < 5; ++i) {
       float* o = out[i].data();
       bench::keep(o);
@@ -246,8 +278,9 @@ struct PlainFill {
 };
 
 void biquadConstant(bench::Run& run, ConstantCase c) {
+  const PlainTables tables;
   for (int size : kSizes) {
-    BiquadRig rig(c.type, c.quality, c.engine_output, c.streaming, size);
+    BiquadRig rig(c.type, c.quality, c.engine_output, c.streaming, size, !c.streaming);
     if (!rig.library.loaded()) return run.fail("library did not load", blockLabel(size));
     rig.processBlock();
     // Every sample holds what the first does; for a filter type, what the
@@ -255,7 +288,7 @@ void biquadConstant(bench::Run& run, ConstantCase c) {
     PlainBuffers b(rig);
     float first[5];
     if (c.type == kLpfA) {
-      plainLpfA(PlainTables(), b, 0);
+      plainLpfA(tables, b, 0);
       for (int i = 0; i < 5; ++i) first[i] = b.out(i)[0];
     } else {
       for (int i = 0; i < 5; ++i) first[i] = c.type == kBypass && i == 0 ? 1.0f : 0.0f;
@@ -269,13 +302,20 @@ void biquadConstant(bench::Run& run, ConstantCase c) {
       run.fail("not the constant", blockLabel(size));
       continue;
     }
-    PlainFill fill(size);
-    run.time(blockLabel(size), size, [&] { rig.processBlock(); }, [&] { fill.block(); });
+    if (rig.m->asleep()) {
+      run.fail("asleep while timed", blockLabel(size));
+      continue;
+    }
+    PlainFill fill(size, c.type == kLpfA ? &b : nullptr, tables);
+    auto plain = [&] { fill.block(); };
+    run.time(blockLabel(size), size, [&] { rig.processBlock(); }, throughEntry(plain));
+    if (rig.m->asleep()) run.fail("fell asleep while timed", blockLabel(size));
   }
 }
 
-// Economy with a streaming pitch computes once per call; the others also
-// ask to sleep at every call once a block size of samples has gone.
+// Economy with a streaming pitch and a static Realtime compute once per
+// call, beside a plain loop that computes once and fills; Off and Bypass
+// beside a plain fill. The static ones are kept awake (kAwakeBlockSize).
 ZQ_BENCH_CASE("biquad economy LPF A") { biquadConstant(run, {kLpfA, 1, 1, true}); }
 ZQ_BENCH_CASE("biquad static realtime LPF A") { biquadConstant(run, {kLpfA, 0, 1, false}); }
 ZQ_BENCH_CASE("biquad off") { biquadConstant(run, {kOff, 0, 1, false}); }
@@ -407,11 +447,11 @@ void allpass(bench::Run& run, bool swept) {
       run.fail("differs from the plain loop", blockLabel(size));
       continue;
     }
-    run.time(blockLabel(size), size, [&] { rig.processBlock(); },
-             [&] {
-               plain.block();
-               bench::keep(plain.out.data());
-             });
+    auto plain_block = [&] {
+      plain.block();
+      bench::keep(plain.out.data());
+    };
+    run.time(blockLabel(size), size, [&] { rig.processBlock(); }, throughEntry(plain_block));
   }
 }
 

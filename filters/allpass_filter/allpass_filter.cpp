@@ -8,7 +8,7 @@
 #include "common/module_skeleton.h"
 #include "common/pin_table.h"
 #include "common/sleep_countdown.h"
-#include "dsp/allpass_filter.h"
+#include "dsp/second_order_allpass.h"
 #include "dsp/block.h"
 
 namespace allpass_filter {
@@ -99,8 +99,7 @@ void Module::processAllpass(int start, int count) {
 void Module::processZeros(int start, int count) {
   const dsp::ProcessBlock b{start, count};
   if (b.size() == 0 || !buffersBound()) return;
-  float* out = b.out(output_);
-  for (size_t k = 0; k < b.size(); ++k) out[k] = 0.0f;
+  dsp::fillSamples(b.out(output_), count, 0.0f);
   zero_countdown_ = countDown(zero_countdown_, count);
   if (zero_countdown_ > 0) return;
   pinAt(kOutput)->sendStatus(SampleClock(), PS_ONE_CHANGE);

@@ -3,11 +3,13 @@
 // elsewhere in the patch. It filters nothing itself and has no panel.
 
 #include <cstdint>
+#include <xmmintrin.h>
 
 #include "common/module_skeleton.h"
 #include "common/pin_table.h"
 #include "common/sleep_countdown.h"
 #include "dsp/biquad_design.h"
+#include "dsp/block.h"
 
 namespace biquad_coefficients {
 namespace {
@@ -37,6 +39,7 @@ enum Pin {
   kPinCount
 };
 constexpr int kCoefficientPins = 5;
+constexpr size_t kOnePassSamples = 32;
 
 // Choice values of the pins.
 enum FilterType : int { kTypeOff = 0, kTypeBypass = 1, kFirstFilter = 2, kLastFilter = 17 };
@@ -306,9 +309,31 @@ void Module::countDownToSleep(int count) {
   if (sleep_countdown_ <= 0) sleep();
 }
 
+// A short call in one pass over the five outputs, four samples of each at
+// a time; a longer one output by output, as five streams of stores at once
+// run slower.
 void Module::writeConstant(const Biquad& v, int start, int count) {
   const BiquadBuffers out = buffersAt(start);
-  for (int k = 0; k < count; ++k) out.Write(static_cast<size_t>(k), v);
+  const size_t n = static_cast<size_t>(count);
+  if (n > kOnePassSamples) {
+    dsp::fillSamples(out.a0, count, v.a0);
+    dsp::fillSamples(out.a1, count, v.a1);
+    dsp::fillSamples(out.a2, count, v.a2);
+    dsp::fillSamples(out.b1, count, v.b1);
+    dsp::fillSamples(out.b2, count, v.b2);
+    return;
+  }
+  const __m128 a0 = _mm_set1_ps(v.a0), a1 = _mm_set1_ps(v.a1), a2 = _mm_set1_ps(v.a2),
+               b1 = _mm_set1_ps(v.b1), b2 = _mm_set1_ps(v.b2);
+  size_t k = 0;
+  for (; k + 4 <= n; k += 4) {
+    _mm_storeu_ps(out.a0 + k, a0);
+    _mm_storeu_ps(out.a1 + k, a1);
+    _mm_storeu_ps(out.a2 + k, a2);
+    _mm_storeu_ps(out.b1 + k, b1);
+    _mm_storeu_ps(out.b2 + k, b2);
+  }
+  for (; k < n; ++k) out.Write(k, v);
 }
 
 void Module::processOff(int start, int count) {

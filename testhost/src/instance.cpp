@@ -151,7 +151,7 @@ void Instance::open() {
   // Pins read before the open already have their buffers.
   if (block_size_ == 0) block_size_ = host_.blockSize();
   audioCommand(MC_SAMPLE_RATE, 0, 0, nullptr, host_.sampleRate());
-  audioCommand(MC_BLOCK_SIZE, 0, block_size_);
+  audioCommand(MC_BLOCK_SIZE, 0, announced_block_size_.value_or(block_size_));
   queryPins();
   writeBoundVariables();
   // The process function as it stands; from now on it changes only with

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "dsp/allpass_filter.h"
+#include "dsp/second_order_allpass.h"
 #include "dsp/biquad_design.h"
 #include "dsp/table_math.h"
 

@@ -59,6 +59,11 @@ class Instance {
   // Stops asking MC_PIN_PROPERTIES after n descriptions.
   void setPinQueryCap(int n) { pin_query_cap_ = n; }
   void setHostId(int id) { host_id_ = id; }
+  // MC_BLOCK_SIZE tells n rather than the buffers' length. A module counts
+  // down a block size of samples before it asks to sleep: the benchmarks
+  // keep a static module awake this way, so that they time the calls a
+  // host makes rather than ones after the module asked to sleep.
+  void setAnnouncedBlockSize(int n) { announced_block_size_ = n; }
   int hostId() const { return host_id_; }
 
   // ---- lifecycle ----
@@ -202,6 +207,7 @@ class Instance {
   int counted_pins_ = 0;  // described audio-side pins plus repeats
   int repeats_ = 0;
   std::optional<int> pin_count_override_;
+  std::optional<int> announced_block_size_;
   int pin_query_cap_ = 1024;
   int host_id_ = 0;
   bool queried_ = false;
