@@ -162,16 +162,39 @@ class AllpassFilter {
     const float steady_pitch = cached_pitch_, steady_res = cached_res_;
     double x1 = x1_, x2 = x2_, y1 = y1_, y2 = y2_;
     size_t n = 0;
-    for (; n < size; ++n) {
-      if (pitch[n] != steady_pitch || res[n] != steady_res) break;
-      out[n] = Step(c, in[n], x1, x2, y1, y2);
+    while (n < size) {
+      // While the recursion stays far above the denormal guard, adding it
+      // changes nothing, and the next sample can start from the sum before
+      // the guard: one addition less on the chain from sample to sample.
+      // The first sample where the guard counts (a silent input), or that
+      // is not finite, goes through Step, and a few after it.
+      for (; n < size; ++n) {
+        if (pitch[n] != steady_pitch || res[n] != steady_res) goto done;
+        const double x = in[n];
+        const double u = c.b2 * x2 + c.b1 * x1 + c.b0 * x - c.a1 * y1 - c.a2 * y2;
+        const double y = u + kDenormalGuard;
+        const float v = static_cast<float>(y + kOutputGuard);
+        if (y != u || !IsFinite(v)) break;
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = u;
+        out[n] = v;
+      }
+      for (const size_t end = n + kExactRun < size ? n + kExactRun : size; n < end; ++n) {
+        if (pitch[n] != steady_pitch || res[n] != steady_res) goto done;
+        out[n] = Step(c, in[n], x1, x2, y1, y2);
+      }
     }
+  done:
     x1_ = x1;
     x2_ = x2;
     y1_ = y1;
     y2_ = y2;
     return n;
   }
+  // Samples through Step once the guard has counted, before trying again.
+  static constexpr size_t kExactRun = 32;
 
   // One sample of the Direct Form I recursion.
   static float Step(const Coefficients& c, float in, double& x1, double& x2, double& y1,

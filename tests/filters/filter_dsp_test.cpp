@@ -4,13 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <complex>
 #include <limits>
 #include <memory>
 #include <vector>
 
-#include "dsp/second_order_allpass.h"
 #include "dsp/biquad_design.h"
+#include "dsp/second_order_allpass.h"
 #include "dsp/table_math.h"
 
 namespace {
@@ -444,6 +445,39 @@ TEST_F(AllpassTest, ImpulseResponseIsFlatFrom20HzTo20kHz) {
         EXPECT_NEAR(std::abs(sum), 1.0, 1e-6) << pitch << " " << res << " " << hz;
       }
     }
+  }
+}
+
+// The steady-pitch loop against the recursion written out sample by sample,
+// through silence (where the denormal guard counts), noise, a non-finite
+// sample and a block split: the same bits.
+TEST_F(AllpassTest, SteadyPitchGivesTheBitsOfTheSampleBySampleRecursion) {
+  constexpr size_t kLength = 2048;
+  std::vector<float> in(kLength, 0.0f), out(kLength);
+  uint32_t seed = 12345;
+  for (size_t n = 100; n < kLength; ++n) {
+    seed = seed * 1664525u + 1013904223u;
+    in[n] = n >= 1500 && n < 1600 ? 0.0f : static_cast<float>(seed >> 8) / 8388608.0f - 1.0f;
+  }
+  in[700] = kInf;
+  const std::vector<float> p(kLength, 0.37f), r(kLength, 0.61f);
+  filter.Render(*tables, in.data(), p.data(), r.data(), out.data(), 333);
+  filter.Render(*tables, in.data() + 333, p.data(), r.data(), out.data() + 333, kLength - 333);
+  const AllpassFilter::Coefficients c = filter.coefficients();
+  double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+  for (size_t n = 0; n < kLength; ++n) {
+    const double x = in[n];
+    const double y = c.b2 * x2 + c.b1 * x1 + c.b0 * x - c.a1 * y1 - c.a2 * y2 + 1e-150;
+    x2 = x1;
+    x1 = x;
+    y2 = y1;
+    y1 = y;
+    float v = static_cast<float>(y + 1e-37);
+    if (!std::isfinite(v)) {
+      x1 = x2 = y1 = y2 = 0.0;
+      v = 0.0f;
+    }
+    ASSERT_EQ(std::memcmp(&v, &out[n], sizeof v), 0) << n << ": " << v << " " << out[n];
   }
 }
 
