@@ -31,7 +31,15 @@ inline void fillSamples(float* out, int count, float value) {
   __m128 four = _mm_set1_ps(value);
   __asm__("" : "+x"(four));  // the value is opaque here: no memset
   int j = 0;
-  for (; j + 4 <= count; j += 4) _mm_storeu_ps(out + j, four);
+  // Two stores a round: one a round leaves the loop's own steps the limit.
+  for (; j + 8 <= count; j += 8) {
+    _mm_storeu_ps(out + j, four);
+    _mm_storeu_ps(out + j + 4, four);
+  }
+  if (j + 4 <= count) {
+    _mm_storeu_ps(out + j, four);
+    j += 4;
+  }
   for (; j < count; ++j) _mm_store_ss(out + j, four);
 }
 
