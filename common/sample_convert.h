@@ -493,30 +493,22 @@ struct CellLanes<Source, int16_t, kLayout> {
   static constexpr double kScale = groupScale<Source, int16_t, 1, kLayout>();
   // 32-bit lanes, packed to 16 bits two at a time by the caller.
   template <class Vec>
-  static __m128i cells(Vec v, __m128i&) {
+  static __m128i cells(Vec v, [[maybe_unused]] __m128i& doubtful) {
     if constexpr (std::is_same_v<Source, Pcm16>) {
       return v;  // a copy
     } else if constexpr (Source::kIsFloat) {
-      // NaN is silence; beyond +/-1.25 every product saturates the cell as
-      // the value itself would. The float product p = v x 32767 rounds to
-      // the same integer as the exact one unless it sits on a tie itself
-      // (it cannot pass one); there the exact error, (v x 32768 - p) - v
-      // (both steps exact), says which way the tie goes.
-      static_assert(kScale == 32767.0, "the error step relies on 32767 = 32768 - 1");
-      const __m128 limit = _mm_set1_ps(1.25f);
-      v = _mm_min_ps(_mm_max_ps(nanToZero(v), _mm_sub_ps(_mm_setzero_ps(), limit)), limit);
+      // The float product p = v x 32767 rounds to the same integer as the
+      // exact one unless it sits on a tie itself (it cannot pass one). A
+      // product past the int32 range, an infinity or a NaN converts to
+      // INT32_MIN. Both are rare: such a block goes the scalar way, which
+      // rounds the exact product once and saturates (NaN is silence).
+      // Products past the 16-bit range saturate in the caller's pack.
       const __m128 p = _mm_mul_ps(v, _mm_set1_ps(32767.0f));
-      __m128i r = _mm_cvtps_epi32(p);
+      const __m128i r = _mm_cvtps_epi32(p);
       const __m128 gap = _mm_sub_ps(p, _mm_cvtepi32_ps(r));
-      const __m128 magnitude = _mm_max_ps(gap, _mm_sub_ps(_mm_setzero_ps(), gap));
-      const __m128 tie = _mm_cmpeq_ps(magnitude, _mm_set1_ps(0.5f));
-      if (_mm_movemask_ps(tie) != 0) [[unlikely]] {
-        const __m128 error = _mm_sub_ps(_mm_sub_ps(_mm_mul_ps(v, _mm_set1_ps(32768.0f)), p), v);
-        const __m128 zero = _mm_setzero_ps();
-        const __m128 up = _mm_and_ps(tie, _mm_and_ps(_mm_cmpgt_ps(gap, zero), _mm_cmpgt_ps(error, zero)));
-        const __m128 down = _mm_and_ps(tie, _mm_and_ps(_mm_cmplt_ps(gap, zero), _mm_cmplt_ps(error, zero)));
-        r = _mm_add_epi32(_mm_sub_epi32(r, _mm_castps_si128(up)), _mm_castps_si128(down));
-      }
+      const __m128 magnitude = _mm_and_ps(gap, _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF)));
+      const __m128i tie = _mm_castps_si128(_mm_cmpeq_ps(magnitude, _mm_set1_ps(0.5f)));
+      doubtful = _mm_or_si128(doubtful, _mm_or_si128(tie, _mm_cmpeq_epi32(r, _mm_set1_epi32(INT32_MIN))));
       return r;
     } else {
       // Exact products within +/-32767: one rounding.

@@ -261,6 +261,9 @@ class WavFileReader {
     if (bytes > kMaxBufferBytes) return false;
     auto* block = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(bytes)));
     if (!block) return false;
+    // Every cell is written: mapped at once where the system can, which
+    // costs less than faulting the pages in one by one as they are filled.
+    platform::commitPages(block, static_cast<size_t>(bytes));
     if (form_.sample_header) initSampleHeader(reinterpret_cast<SampleHeader*>(block));
     s_.output = block + header;
     s_.sample_count = static_cast<uint32_t>(cells);

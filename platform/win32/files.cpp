@@ -27,7 +27,25 @@ FileHandle fileOpen(const char* path, int mode) {
   return static_cast<FileHandle>(HandleToLong(file));
 }
 
+namespace {
+
+// Under Wine a read into pages not yet mapped costs about twice what
+// mapping them first does (a sample buffer read into in place, piece by
+// piece). Each page of the destination is written once first, by an
+// atomic OR of zero, one instruction that keeps the byte; a page already
+// mapped costs just that instruction.
+void mapPages(void* buffer, unsigned count) {
+  constexpr uintptr_t kPage = 4096;  // the smallest page; a larger one is touched more than once
+  auto* const bytes = static_cast<unsigned char*>(buffer);
+  const uintptr_t offset = reinterpret_cast<uintptr_t>(buffer) & (kPage - 1);
+  __atomic_fetch_or(bytes, 0, __ATOMIC_RELAXED);
+  for (uintptr_t i = kPage - offset; i < count; i += kPage) __atomic_fetch_or(bytes + i, 0, __ATOMIC_RELAXED);
+}
+
+}  // namespace
+
 unsigned fileRead(FileHandle file, void* buffer, unsigned count) {
+  if (buffer && count > 0) mapPages(buffer, count);
   return _lread(static_cast<HFILE>(file), buffer, count);
 }
 

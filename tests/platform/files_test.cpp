@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -55,6 +57,32 @@ TEST_F(FileOpen, ARegularFileOpensAndReads) {
     EXPECT_EQ(std::string(bytes, 4), "RIFF");
     EXPECT_EQ(platform::fileSize(h), 4u);
     EXPECT_EQ(platform::fileClose(h), 0);
+  }
+}
+
+// A read maps its buffer's pages and commitPages maps a block's ahead of
+// the writes; neither may change a byte, so a short read leaves the rest of
+// a large, fresh buffer as it was, at every offset into a page.
+TEST_F(FileOpen, MappingPagesKeepsTheirBytes) {
+  const std::string file = path("short.wav");
+  std::FILE* f = std::fopen(file.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fputs("RIFF", f);
+  std::fclose(f);
+  constexpr size_t kBytes = 5 * 4096 + 100;
+  for (const size_t offset : {size_t{0}, size_t{1}, size_t{4095}, size_t{4096}}) {
+    std::vector<unsigned char> block(kBytes + 4096);
+    for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<unsigned char>(i * 7 + 1);
+    const std::vector<unsigned char> before = block;
+    const platform::FileHandle h = platform::fileOpen(file.c_str(), platform::kOpenRead);
+    ASSERT_NE(h, platform::kFileError);
+    EXPECT_EQ(platform::fileRead(h, block.data() + offset, kBytes), 4u) << "offset " << offset;
+    platform::fileClose(h);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(block.data() + offset), 4), "RIFF");
+    std::copy(before.begin() + offset, before.begin() + offset + 4, block.begin() + offset);
+    EXPECT_EQ(block, before) << "read at offset " << offset;
+    platform::commitPages(block.data() + offset, kBytes);
+    EXPECT_EQ(block, before) << "commit at offset " << offset;
   }
 }
 

@@ -3,6 +3,7 @@
 // menus, files and the clock. The win32 backend calls the real functions;
 // the headless backend answers from POSIX and from what a test scripts.
 
+#include <cstddef>
 #include <cstdint>
 
 #if defined(_WIN32)
@@ -57,5 +58,13 @@ PLATFORM_API FileHandle fileClose(FileHandle file);
 // bound sizes a file declares for itself; it does not move the file position.
 constexpr uint64_t kFileSizeUnknown = ~uint64_t{0};
 PLATFORM_API uint64_t fileSize(FileHandle file);
+
+// ---- memory ----
+// Maps every page of a block just allocated, as writing to each would,
+// and leaves its bytes as they are: a block about to be filled whole (a
+// sample buffer) takes its page faults in one call, not one at a time as
+// it is filled. Where the system has no such call (Windows) it does
+// nothing and the pages map as they are written.
+PLATFORM_API void commitPages(void* block, size_t bytes);
 
 }  // namespace platform
