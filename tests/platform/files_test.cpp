@@ -39,16 +39,23 @@ class FileOpen : public ::testing::Test {
     fs::remove_all(folder_, ignored);
   }
   std::string path(const char* name) const { return (folder_ / name).string(); }
+  // A file in the folder holding the text.
+  std::string writeFile(const char* name, const char* text) const {
+    const std::string file = path(name);
+    std::FILE* f = std::fopen(file.c_str(), "wb");
+    EXPECT_NE(f, nullptr);
+    if (f) {
+      std::fputs(text, f);
+      std::fclose(f);
+    }
+    return file;
+  }
 
   fs::path folder_;
 };
 
 TEST_F(FileOpen, ARegularFileOpensAndReads) {
-  const std::string file = path("sample.wav");
-  std::FILE* f = std::fopen(file.c_str(), "wb");
-  ASSERT_NE(f, nullptr);
-  std::fputs("RIFF", f);
-  std::fclose(f);
+  const std::string file = writeFile("sample.wav", "RIFF");
   for (int mode : {platform::kOpenRead, platform::kOpenReadWrite}) {
     const platform::FileHandle h = platform::fileOpen(file.c_str(), mode);
     ASSERT_NE(h, platform::kFileError) << "mode " << mode;
@@ -64,11 +71,7 @@ TEST_F(FileOpen, ARegularFileOpensAndReads) {
 // the writes; neither may change a byte, so a short read leaves the rest of
 // a large, fresh buffer as it was, at every offset into a page.
 TEST_F(FileOpen, MappingPagesKeepsTheirBytes) {
-  const std::string file = path("short.wav");
-  std::FILE* f = std::fopen(file.c_str(), "wb");
-  ASSERT_NE(f, nullptr);
-  std::fputs("RIFF", f);
-  std::fclose(f);
+  const std::string file = writeFile("short.wav", "RIFF");
   constexpr size_t kBytes = 5 * 4096 + 100;
   for (const size_t offset : {size_t{0}, size_t{1}, size_t{4095}, size_t{4096}}) {
     std::vector<unsigned char> block(kBytes + 4096);
