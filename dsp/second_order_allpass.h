@@ -118,7 +118,9 @@ class AllpassFilter {
               float* out, size_t size) {
     // Pitch and Res mostly hold still: the samples up to the first change
     // go through a loop that keeps the recursion in registers.
-    const size_t same = FilterWhileSteady(in, pitch, res, out, size);
+    // A call that starts with a change (a streaming Pitch) goes straight on.
+    const bool steady = size > 0 && pitch[0] == cached_pitch_ && res[0] == cached_res_;
+    const size_t same = steady ? FilterWhileSteady(in, pitch, res, out, size) : 0;
     if (same < size) RenderChanging(tables, in, pitch, res, out, same, size);
   }
 
