@@ -6,10 +6,13 @@
 // How to add a module (one deliverable, one source file that reads
 // top-down, sample_bank_viewers/sample_name_display is the model):
 //  1. CMakeLists.txt in its folder: zq_add_module(<deliverable> <file>.cpp).
-//  2. The pin enum, then `constexpr PinSpec<Module> kPins[]` with
-//     bind<&Module::member> for bound pins (common/pin_table.h), and
-//     `pinProperties` answering describePin(kPins, *this, index, p).
-//  3. `class Module : public SEModule_base`: members the host keeps current,
+//  2. The pin enum, then `class Module : public PinTableModule<Module>`
+//     with `using PinTableModule::PinTableModule;` and the declaration
+//     `static const PinSpec<Module> kPins[kPinCount];` (or rows built by a
+//     constexpr function, common/repeated_pins.h); the table is defined
+//     below the class with bind<&Module::member> for bound pins
+//     (common/pin_table.h), and the base answers pinProperties from it.
+//  3. In the class: members the host keeps current,
 //     `moduleOpen` calling SEModule_base::moduleOpen first, process
 //     functions installed with switchProcess(processOf<&Module::fn>()) or
 //     &processIdle. Requests go through the named operations (sleep,
@@ -36,8 +39,22 @@
 #include <new>
 #include <type_traits>
 
+#include "common/pin_table.h"
 #include "host_interface/se_gui_base.h"
 #include "host_interface/se_module_base.h"
+
+// The audio side of module M, whose pins are its table M::kPins: the host's
+// pin questions are answered from that table, so a module declares its
+// pins once and writes no pinProperties of its own. The table is a static
+// member so that it can follow the class and bind its members.
+template <class M>
+class PinTableModule : public SEModule_base {
+ public:
+  using SEModule_base::SEModule_base;
+  bool pinProperties(int index, SEPinProperties* p) override {
+    return describePin(M::kPins, static_cast<M&>(*this), index, p);
+  }
+};
 
 // The area a panel asks for, sent right after its GUI object is made.
 struct PanelArea {

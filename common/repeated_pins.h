@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <utility>
 
+#include "common/pin_table.h"
+
 namespace repeated_pins {
 
 constexpr size_t kLabelBytes = 40;
@@ -67,5 +69,10 @@ template <class Row, size_t N>
 struct PinRows {
   Row rows[N];
 };
+
+template <class M, size_t N>
+bool describePin(const PinRows<PinSpec<M>, N>& table, M& module, int index, SEPinProperties* p) {
+  return ::describePin(table.rows, module, index, p);
+}
 
 }  // namespace repeated_pins

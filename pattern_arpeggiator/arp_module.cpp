@@ -36,14 +36,14 @@ constexpr bool isSlot(int32_t entry) { return entry >= 0 && entry < kSlotCount; 
 // sets above its three bytes (the top one makes it negative).
 constexpr bool isPassedNote(int32_t entry) { return entry != kNone && !isSlot(entry); }
 
-class Module : public SEModule_base {
+class Module : public PinTableModule<Module> {
  public:
-  Module(HostCallback host, int host_cookie) : SEModule_base(host, host_cookie) {
+  Module(HostCallback host, int host_cookie) : PinTableModule(host, host_cookie) {
     fillDefaultPatterns(patterns_);
   }
+  static const PinSpec<Module> kPins[kPinCount];
   void moduleOpen() override;
   void pinStatusChanged(SEPin* pin) override;
-  bool pinProperties(int index, SEPinProperties* p) override;
   void midiInput(int time_stamp, int message, int16_t value2) override;
   void playStep(int start, int count);
   void copyPatternText(int i) { decodePatternText(patterns_.pattern(i), texts_[i]); }
@@ -141,7 +141,7 @@ constexpr char kTransposeList[] =
 constexpr char kDisplayStepList[] =
     "2=2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,29,30,31,32";
 
-constexpr PinSpec<Module> kPins[kPinCount] = {
+constexpr PinSpec<Module> Module::kPins[kPinCount] = {
     patternTextPin(repeated_pins::element<&Module::texts_, 0>),
     patternTextPin(repeated_pins::element<&Module::texts_, 1>),
     patternTextPin(repeated_pins::element<&Module::texts_, 2>),
@@ -247,10 +247,6 @@ uint32_t gateSamples(uint32_t clock, int32_t gate_percent, float samples_per_per
 }
 
 // ---- audio side ----
-
-bool Module::pinProperties(int index, SEPinProperties* p) {
-  return describePin(kPins, *this, index, p);
-}
 
 void Module::moduleOpen() {
   SEModule_base::moduleOpen();

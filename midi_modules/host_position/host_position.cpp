@@ -44,11 +44,11 @@ constexpr double kMaxSamplePosition = 9007199254740992.0;  // 2^53
 // The four outputs written only after a change.
 enum Static { kTempo, kPlay, kBarIndex, kBeatIndex, kStaticCount };
 
-class Module : public SEModule_base {
+class Module : public PinTableModule<Module> {
  public:
-  using SEModule_base::SEModule_base;
+  using PinTableModule::PinTableModule;
+  static const PinSpec<Module> kPins[kPinCount];
   void moduleOpen() override;
-  bool pinProperties(int index, SEPinProperties* p) override;
   void processPosition(int start, int count);
 
   // Output buffers, bound to their pins.
@@ -90,7 +90,7 @@ class Module : public SEModule_base {
   double volts_per_sample_ = 0.0;
 };
 
-constexpr PinSpec<Module> kPins[] = {
+constexpr PinSpec<Module> Module::kPins[kPinCount] = {
     {"Bar Start Offset", DR_INPUT, DT_CHOICE, "0", "-4=-4,-3,-2,-1,0,1,2,3,4", 0,
      bind<&Module::bar_start_offset_>},
     {"Play Status", DR_OUT, DT_FSAMPLE, nullptr, nullptr, 0, bind<&Module::play_buffer_>},
@@ -103,7 +103,6 @@ constexpr PinSpec<Module> kPins[] = {
     {"Beat Output Mode", DR_INPUT, DT_CHOICE, "0", "Track,Bar", 0,
      bind<&Module::beat_output_mode_>},
 };
-static_assert(sizeof kPins / sizeof kPins[0] == kPinCount);
 
 constexpr int kStaticPin[kStaticCount] = {kTempoOut, kPlayOut, kBarOut, kBeatOut};
 
@@ -112,10 +111,6 @@ bool usableIndex(double position) {
   return std::isfinite(position) &&
          std::floor(position) >= static_cast<double>(std::numeric_limits<int32_t>::min()) &&
          std::floor(position) <= static_cast<double>(std::numeric_limits<int32_t>::max());
-}
-
-bool Module::pinProperties(int index, SEPinProperties* p) {
-  return describePin(kPins, *this, index, p);
 }
 
 void Module::moduleOpen() {

@@ -48,11 +48,12 @@ constexpr int kOffNote = -1;
 constexpr int kReleaseVelocity = 64;
 constexpr float kLitThreshold = 0.5f;  // a pin above it is pressed
 
-class Module : public SEModule_base {
+class Module : public PinTableModule<Module> {
  public:
-  using SEModule_base::SEModule_base;
+  using PinTableModule::PinTableModule;
+  using PinTable = repeated_pins::PinRows<PinSpec<Module>, kPinCount>;
+  static const PinTable kPins;
   void moduleOpen() override;
-  bool pinProperties(int index, SEPinProperties* p) override;
   void midiInput(int time_stamp, int message, int16_t value2) override;
   void guiMessage(int value, int index, void* ptr) override;
 
@@ -80,10 +81,8 @@ constexpr auto kChannelBound = elements<Module, &Module::channels_, kTriggers>()
 constexpr auto kShiftList = midi_lists::valuedRunList<-24, 24>();
 constexpr auto kVelocityList = midi_lists::valuedRunList<1, 127>();
 
-using PinTable = repeated_pins::PinRows<PinSpec<Module>, kPinCount>;
-
-constexpr PinTable makePins() {
-  PinTable t{};
+constexpr Module::PinTable makePins() {
+  Module::PinTable t{};
   t.rows[kMidiIn] = {"MIDI In", DR_INPUT, DT_MIDI_STREAM, nullptr, nullptr, 0, nullptr};
   t.rows[kThrough] = {"Midi Through? (in->out)", DR_INPUT, DT_CHOICE, "1", "OFF,ON", 0,
                       bind<&Module::through_>};
@@ -108,13 +107,9 @@ constexpr PinTable makePins() {
   return t;
 }
 
-constexpr PinTable kPins = makePins();
+constexpr Module::PinTable Module::kPins = makePins();
 
 // ---- audio side ----
-
-bool Module::pinProperties(int index, SEPinProperties* p) {
-  return describePin(kPins.rows, *this, index, p);
-}
 
 void Module::moduleOpen() {
   SEModule_base::moduleOpen();

@@ -48,12 +48,13 @@ constexpr uint32_t kFeedbackMark = 0xFF000000u;
 // in clock order it never wraps round to read as past.
 constexpr float kMaxOffsetSamples = 536870912.0f;
 
-class Module : public SEModule_base {
+class Module : public PinTableModule<Module> {
  public:
-  using SEModule_base::SEModule_base;
+  using PinTableModule::PinTableModule;
+  using PinTable = repeated_pins::PinRows<PinSpec<Module>, kPinCount>;
+  static const PinTable kPins;
   void moduleOpen() override;
   void pinStatusChanged(SEPin* pin) override;
-  bool pinProperties(int index, SEPinProperties* p) override;
   void midiInput(int time_stamp, int message, int16_t value2) override;
 
   // Bound pin variables, kept current by the host.
@@ -113,10 +114,8 @@ constexpr auto kTransposeOrOffList = midi_lists::buildList<decltype([](midi_list
 constexpr const char* kNoteList = midi_lists::kNotesValuedC0.data();
 constexpr const char* kBeatsRange = "8,0,8,0";
 
-using PinTable = repeated_pins::PinRows<PinSpec<Module>, kPinCount>;
-
-constexpr PinTable makePins() {
-  PinTable t{};
+constexpr Module::PinTable makePins() {
+  Module::PinTable t{};
   t.rows[kMidiIn] = {"MIDI In", DR_INPUT, DT_MIDI_STREAM, nullptr, nullptr, 0, nullptr};
   t.rows[kChannel] = {
       "Channel(1-16)",        DR_INPUT, DT_CHOICE, "0", midi_lists::kChannels.data(), 0,
@@ -154,7 +153,7 @@ constexpr PinTable makePins() {
   return t;
 }
 
-constexpr PinTable kPins = makePins();
+constexpr Module::PinTable Module::kPins = makePins();
 
 // A length in beats as whole samples ahead: truncated toward zero, never
 // negative (a negative or NaN length counts as 0), never past the furthest
@@ -184,10 +183,6 @@ int feedbackVelocity(int velocity, float factor) {
 bool validChannel(int channel) { return channel >= 0 && channel <= 15; }
 
 // ---- audio side ----
-
-bool Module::pinProperties(int index, SEPinProperties* p) {
-  return describePin(kPins.rows, *this, index, p);
-}
 
 void Module::moduleOpen() {
   SEModule_base::moduleOpen();

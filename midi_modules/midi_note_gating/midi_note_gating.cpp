@@ -26,12 +26,12 @@ constexpr int32_t kClosed = 0;
 // Positive and not zero; -0.0, negatives and NaN are low.
 bool isHigh(float sample) { return sample > 0.0f; }
 
-class Module : public SEModule_base {
+class Module : public PinTableModule<Module> {
  public:
-  using SEModule_base::SEModule_base;
+  using PinTableModule::PinTableModule;
+  static const PinSpec<Module> kPins[kPinCount];
   void moduleOpen() override;
   void pinStatusChanged(SEPin* pin) override;
-  bool pinProperties(int index, SEPinProperties* p) override;
   void midiInput(int time_stamp, int message, int16_t value2) override;
   void processGate(int start, int count);
 
@@ -51,7 +51,7 @@ class Module : public SEModule_base {
   int16_t previous_channel_ = 0;
 };
 
-constexpr PinSpec<Module> kPins[] = {
+constexpr PinSpec<Module> Module::kPins[kPinCount] = {
     {"MIDI In", DR_INPUT, DT_MIDI_STREAM, nullptr, nullptr, 0, nullptr},
     {"Channel (1-16)", DR_INPUT, DT_CHOICE, "0", midi_lists::kChannels.data(), 0,
      bind<&Module::channel_>},
@@ -59,11 +59,6 @@ constexpr PinSpec<Module> kPins[] = {
     {"Midi Notes", DR_OUT, DT_MIDI_STREAM, nullptr, nullptr, 0, nullptr},
     {"Midi Other", DR_OUT, DT_MIDI_STREAM, nullptr, nullptr, 0, nullptr},
 };
-static_assert(sizeof kPins / sizeof kPins[0] == kPinCount);
-
-bool Module::pinProperties(int index, SEPinProperties* p) {
-  return describePin(kPins, *this, index, p);
-}
 
 void Module::moduleOpen() {
   SEModule_base::moduleOpen();

@@ -57,12 +57,13 @@ constexpr char kNoteModeList[] =
     "Unison12,"
     "Poly2,Poly3,Poly4,Poly5,Poly6,Poly7,Poly8,Poly9,Poly10,Poly11,Poly12";
 
-class Module : public SEModule_base {
+class Module : public PinTableModule<Module> {
  public:
-  using SEModule_base::SEModule_base;
+  using PinTableModule::PinTableModule;
+  using PinTable = repeated_pins::PinRows<PinSpec<Module>, kPinCount>;
+  static const PinTable kPins;
   void moduleOpen() override;
   void pinStatusChanged(SEPin* pin) override;
-  bool pinProperties(int index, SEPinProperties* p) override;
   void midiInput(int time_stamp, int message, int16_t value2) override;
 
   // Bound pin variables, kept current by the host.
@@ -114,10 +115,8 @@ constexpr auto kControllerLabels = numberedLabels<kControllers>("Controller #");
 constexpr auto kNoteLabels = numberedLabels<kSlots>("Note #");
 constexpr auto kControllerBound = elements<Module, &Module::controller_numbers_, kControllers>();
 
-using PinTable = repeated_pins::PinRows<PinSpec<Module>, kPinCount>;
-
-constexpr PinTable makePins() {
-  PinTable t{};
+constexpr Module::PinTable makePins() {
+  Module::PinTable t{};
   t.rows[kMidiIn] = {"MIDI In", DR_INPUT, DT_MIDI_STREAM, nullptr, nullptr, 0, nullptr};
   t.rows[kChannel] = {"Channel (1-16)",
                       DR_INPUT,
@@ -154,17 +153,13 @@ constexpr PinTable makePins() {
   return t;
 }
 
-constexpr PinTable kPins = makePins();
+constexpr Module::PinTable Module::kPins = makePins();
 
 bool isUnison(int mode) { return mode >= kFirstUnison && mode < kFirstPoly; }
 bool isPoly(int mode) { return mode >= kFirstPoly && mode <= kLastPoly; }
 bool validChannel(int channel) { return channel >= 0 && channel <= 15; }
 
 // ---- pins and open ----
-
-bool Module::pinProperties(int index, SEPinProperties* p) {
-  return describePin(kPins.rows, *this, index, p);
-}
 
 void Module::moduleOpen() {
   SEModule_base::moduleOpen();

@@ -81,12 +81,12 @@ struct ControllerRamp {
   SEPin* pin = nullptr;
 };
 
-class Module : public SEModule_base {
+class Module : public PinTableModule<Module> {
  public:
-  using SEModule_base::SEModule_base;
+  using PinTableModule::PinTableModule;
+  static const PinSpec<Module> kPins[kPinCount];
   void moduleOpen() override;
   void pinStatusChanged(SEPin* pin) override;
-  bool pinProperties(int index, SEPinProperties* p) override;
   void midiInput(int time_stamp, int message, int16_t value2) override;
 
   void processRamp(int start, int count);
@@ -137,7 +137,7 @@ void* rampTracking(Module& m) {
 
 constexpr const char* kContourList = velocity_contour::kCurveList;
 
-constexpr PinSpec<Module> kPins[kPinCount] = {
+constexpr PinSpec<Module> Module::kPins[kPinCount] = {
     {"MIDI In", DR_INPUT, DT_MIDI_STREAM, nullptr, nullptr, 0, nullptr},
     {"Channel (1-16)", DR_INPUT, DT_CHOICE, "0", midi_lists::kChannels.data(), IO_SETTING_CHOICE,
      bind<&Module::channel_>},
@@ -204,10 +204,6 @@ bool isNote(int message) {
 }
 
 // ---- pins and open ----
-
-bool Module::pinProperties(int index, SEPinProperties* p) {
-  return describePin(kPins, *this, index, p);
-}
 
 void Module::moduleOpen() {
   SEModule_base::moduleOpen();

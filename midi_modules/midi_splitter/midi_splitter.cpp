@@ -15,11 +15,11 @@ namespace {
 
 enum Pin { kMidiIn, kChannel, kNotesOut, kOtherOut, kPinCount };
 
-class Module : public SEModule_base {
+class Module : public PinTableModule<Module> {
  public:
-  using SEModule_base::SEModule_base;
+  using PinTableModule::PinTableModule;
+  static const PinSpec<Module> kPins[kPinCount];
   void moduleOpen() override;
-  bool pinProperties(int index, SEPinProperties* p) override;
   void midiInput(int time_stamp, int message, int16_t value2) override;
 
   int16_t channel_ = 0;
@@ -28,18 +28,13 @@ class Module : public SEModule_base {
   midi_routing::RoutedOutputs out_;
 };
 
-constexpr PinSpec<Module> kPins[] = {
+constexpr PinSpec<Module> Module::kPins[kPinCount] = {
     {"MIDI In", DR_INPUT, DT_MIDI_STREAM, nullptr, nullptr, 0, nullptr},
     {"Channel (1-16)", DR_INPUT, DT_CHOICE, "0", midi_lists::kChannels.data(), 0,
      bind<&Module::channel_>},
     {"Midi Notes", DR_OUT, DT_MIDI_STREAM, nullptr, nullptr, 0, nullptr},
     {"Midi Other", DR_OUT, DT_MIDI_STREAM, nullptr, nullptr, 0, nullptr},
 };
-static_assert(sizeof kPins / sizeof kPins[0] == kPinCount);
-
-bool Module::pinProperties(int index, SEPinProperties* p) {
-  return describePin(kPins, *this, index, p);
-}
 
 void Module::moduleOpen() {
   SEModule_base::moduleOpen();

@@ -30,12 +30,12 @@ constexpr int16_t kMaxCount = std::numeric_limits<int16_t>::max();
 
 int16_t asCount(int32_t n) { return n > kMaxCount ? kMaxCount : static_cast<int16_t>(n); }
 
-class Module : public SEModule_base {
+class Module : public PinTableModule<Module> {
  public:
-  using SEModule_base::SEModule_base;
+  using PinTableModule::PinTableModule;
+  static const PinSpec<Module> kPins[kPinCount];
   void moduleOpen() override;
   void pinStatusChanged(SEPin* pin) override;
-  bool pinProperties(int index, SEPinProperties* p) override;
   void midiInput(int time_stamp, int message, int16_t value2) override;
 
   template <Mode M>
@@ -68,7 +68,7 @@ class Module : public SEModule_base {
   SEPin* notes_pin_ = nullptr;
 };
 
-constexpr PinSpec<Module> kPins[] = {
+constexpr PinSpec<Module> Module::kPins[kPinCount] = {
     {"MIDI In", DR_INPUT, DT_MIDI_STREAM, nullptr, nullptr, 0, nullptr},
     {"Channel (1-16)", DR_INPUT, DT_CHOICE, "0", midi_lists::kChannels.data(), IO_SETTING_CHOICE,
      bind<&Module::channel_>},
@@ -80,11 +80,6 @@ constexpr PinSpec<Module> kPins[] = {
     {"NoteOn / Reset", DR_OUT, DT_FSAMPLE, nullptr, nullptr, 0, bind<&Module::output_>},
     {"Number of Notes", DR_OUT, DT_CHOICE, nullptr, nullptr, 0, bind<&Module::number_of_notes_>},
 };
-static_assert(sizeof kPins / sizeof kPins[0] == kPinCount);
-
-bool Module::pinProperties(int index, SEPinProperties* p) {
-  return describePin(kPins, *this, index, p);
-}
 
 void Module::moduleOpen() {
   SEModule_base::moduleOpen();

@@ -25,12 +25,12 @@ constexpr char kNoNameYet[] = "<----->";
 // Outside any 16-bit choice, so a stored Sample # of -1 still gets built.
 constexpr int32_t kBuildAgain = -0x10000;
 
-class Module : public SEModule_base {
+class Module : public PinTableModule<Module> {
  public:
-  using SEModule_base::SEModule_base;
+  using PinTableModule::PinTableModule;
+  static const PinSpec<Module> kPins[kPinCount];
   void moduleOpen() override;
   void pinStatusChanged(SEPin* pin) override;
-  bool pinProperties(int index, SEPinProperties* p) override;
   void updateSampleName(int start, int count);
 
   // Bound pin variables, kept current by the host.
@@ -53,7 +53,7 @@ class Module : public SEModule_base {
 
 constexpr auto kSlotList = choice_list::numberList<1, kSlotCount>();
 
-constexpr PinSpec<Module> kPins[kPinCount] = {
+constexpr PinSpec<Module> Module::kPins[kPinCount] = {
     {">ZQ_Sample Link", DR_INPUT, DT_FSAMPLE, "", nullptr, 0, bind<&Module::link_buffer_>},
     {"Sample #", DR_INPUT, DT_CHOICE, "0", kSlotList.data(), 0, bind<&Module::slot_>},
     {"Display Sample # ?", DR_INPUT, DT_CHOICE, "0", "OFF,ON", 0, bind<&Module::show_number_>},
@@ -73,10 +73,6 @@ size_t writeSlotNumber(char* out, int number) {
 }
 
 // ---- audio side ----
-
-bool Module::pinProperties(int index, SEPinProperties* p) {
-  return describePin(kPins, *this, index, p);
-}
 
 void Module::moduleOpen() {
   SEModule_base::moduleOpen();

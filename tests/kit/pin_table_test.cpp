@@ -1,7 +1,9 @@
 // Pin descriptions answered from a module's table.
 #include <gtest/gtest.h>
 
+#include "common/module_skeleton.h"
 #include "common/pin_table.h"
+#include "common/repeated_pins.h"
 #include "host_interface/se_module_base.h"
 
 namespace {
@@ -101,6 +103,73 @@ TEST(DescribeRepeatedPin, EveryRowIsTheEntryBoundToItsOwnElement) {
   EXPECT_FALSE(describeRepeatedPin(kRow, &RowsModule::texts_, m, 3, &p));
   EXPECT_FALSE(describeRepeatedPin(kRow, &RowsModule::texts_, m, -1, &p));
   EXPECT_EQ(p.label, nullptr);
+}
+
+// Modules on the table base: the host's pin question, asked through the
+// record, is answered from the module's own table, a plain array or rows.
+class ArrayModule : public PinTableModule<ArrayModule> {
+ public:
+  using PinTableModule::PinTableModule;
+  static const PinSpec<ArrayModule> kPins[2];
+  const float* level() const { return &level_; }
+
+ private:
+  float level_ = 0.0f;  // bound although private: the table is the class's own
+};
+
+constexpr PinSpec<ArrayModule> ArrayModule::kPins[2] = {
+    {"Level", DR_INPUT, DT_FSAMPLE, "0", nullptr, 0, bind<&ArrayModule::level_>},
+    {"Out", DR_OUT, DT_MIDI_STREAM, nullptr, nullptr, 0, nullptr},
+};
+
+class BuiltRowsModule : public PinTableModule<BuiltRowsModule> {
+ public:
+  using PinTableModule::PinTableModule;
+  static const repeated_pins::PinRows<PinSpec<BuiltRowsModule>, 3> kPins;
+  int16_t values_[3] = {};
+};
+
+constexpr repeated_pins::PinRows<PinSpec<BuiltRowsModule>, 3> makeRows() {
+  repeated_pins::PinRows<PinSpec<BuiltRowsModule>, 3> t{};
+  const auto bound = repeated_pins::elements<BuiltRowsModule, &BuiltRowsModule::values_, 3>();
+  for (int i = 0; i < 3; ++i) t.rows[i] = {"Value", DR_INPUT, DT_CHOICE, "1", "A,B", 0, bound[i]};
+  return t;
+}
+constexpr repeated_pins::PinRows<PinSpec<BuiltRowsModule>, 3> BuiltRowsModule::kPins = makeRows();
+
+int askPin(SEModule_base& m, int index, SEPinProperties* p) {
+  ModuleRecord* r = m.record();
+  return r->command_entry(r, MC_PIN_PROPERTIES, index, 0, p, 0.0f);
+}
+
+TEST(PinTableModule, AnswersTheHostFromAnArrayTable) {
+  ArrayModule m(nullptr, 0);
+  SEPinProperties p{};
+  EXPECT_EQ(askPin(m, 0, &p), 1);
+  EXPECT_STREQ(p.label, "Level");
+  EXPECT_EQ(p.datatype, DT_FSAMPLE);
+  EXPECT_EQ(p.bound_variable, m.level());
+  p = {};
+  EXPECT_EQ(askPin(m, 1, &p), 1);
+  EXPECT_STREQ(p.label, "Out");
+  EXPECT_EQ(p.bound_variable, nullptr);
+  for (const int index : {-1, 2}) {
+    p = {};
+    EXPECT_EQ(askPin(m, index, &p), 0) << "index " << index;
+    EXPECT_EQ(p.label, nullptr);
+  }
+}
+
+TEST(PinTableModule, AnswersTheHostFromBuiltRowsEachBoundToItsElement) {
+  BuiltRowsModule m(nullptr, 0);
+  for (int i = 0; i < 3; ++i) {
+    SEPinProperties p{};
+    EXPECT_EQ(askPin(m, i, &p), 1);
+    EXPECT_STREQ(p.label, "Value");
+    EXPECT_EQ(p.bound_variable, &m.values_[i]);
+  }
+  SEPinProperties p{};
+  EXPECT_EQ(askPin(m, 3, &p), 0);
 }
 
 }  // namespace

@@ -5,22 +5,20 @@ namespace {
 
 constexpr int kBothSides = IO_UI_COMMUNICATION | IO_BOTH_SIDES;
 
-constexpr PinSpec<Module> kPins[kPinCount] = {
+constexpr char kName[] = "text_redirect";
+
+}  // namespace
+
+const PinSpec<Module> Module::kPins[kPinCount] = {
     {"Text In", DR_INPUT, DT_STRING, "", nullptr, kBothSides, bind<&Module::text_in_>},
     {"Text Out", DR_OUT, DT_STRING, "", nullptr, kBothSides, bind<&Module::gui_text_out_>},
     {"Text Out", DR_OUT, DT_STRING, "", nullptr, 0, bind<&Module::text_out_>},
 };
 
-constexpr char kName[] = "text_redirect";
-
-}  // namespace
-
 void Module::moduleOpen() {
   switchProcess(&processIdle);
   SEModule_base::moduleOpen();
 }
-
-bool Module::pinProperties(int index, SEPinProperties* p) { return describePin(kPins, *this, index, p); }
 
 void Module::pinStatusChanged(SEPin*) {
   sendText(kTextOut, text_in_);

@@ -10,12 +10,12 @@ namespace text_redirect {
 
 enum Pin { kTextIn, kGuiTextOut, kTextOut, kPinCount };
 
-class Module : public SEModule_base {
+class Module : public PinTableModule<Module> {
  public:
-  using SEModule_base::SEModule_base;
+  using PinTableModule::PinTableModule;
+  static const PinSpec<Module> kPins[kPinCount];
   void moduleOpen() override;
   void pinStatusChanged(SEPin* pin) override;
-  bool pinProperties(int index, SEPinProperties* p) override;
 
   char* text_in_ = nullptr;
   char* gui_text_out_ = nullptr;
