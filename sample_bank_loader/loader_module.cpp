@@ -348,11 +348,14 @@ void Module::scanSlots(int start, int) {
     const int s = scan_position_;
     if (!dirty_[s]) continue;
     dirty_[s] = false;
+    const bool refused = refused_[s];
+    refused_[s] = false;
     const bool no_text = !slot_text_[s] || slot_text_[s][0] == '\0';
     if (no_text && !blocks_.buff[s]) continue;
 
     const bool path_fits = buildSlotPath(s);
-    if (path_fits && optionsMatch(s) && std::strcmp(path_, blocks_.fileEntry(s)) == 0) continue;
+    if (path_fits && !refused && optionsMatch(s) && std::strcmp(path_, blocks_.fileEntry(s)) == 0)
+      continue;
 
     blocks_.mem[s] = static_cast<int8_t>(currentStorage());
     blocks_.cmpt[s] = static_cast<int8_t>(currentLoFi());
@@ -390,6 +393,7 @@ bool Module::retryIfRefused(int s) {
   // was running leaves the path it was asked for, and is tried again.
   if (std::strcmp(blocks_.fileEntry(s), kEmptySlotPath) == 0) return false;
   dirty_[s] = true;
+  refused_[s] = true;
   return true;
 }
 

@@ -116,6 +116,9 @@ class Module : public SEModule_base {
   const void* claimant() const { return &request_; }
 
   bool dirty_[kSlotCount] = {};
+  // Set for a slot whose load was refused: its path and options are in the
+  // bank already, but its file is not, so the skip rule must not pass it.
+  bool refused_[kSlotCount] = {};
   // The request record lives in the pool's mailbox, which outlives every
   // instance; this object's own record serves only when the pool had none
   // to give, and then no message goes out.

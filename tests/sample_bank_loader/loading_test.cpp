@@ -277,6 +277,45 @@ TEST_F(Background, ReloadDuringARequestLetsNoSecondLoadRun) {
   EXPECT_GT(slot(0).state_word, 0);
 }
 
+TEST_F(Background, ALoadRefusedWhileAnotherScannerHoldsTheFlagIsLoadedOnceTheFlagIsFree) {
+  Instance& a = openBackground("a");
+  // An Immediate loader with a bank of its own, so that its Reload leaves a's paths alone.
+  Instance& b = host.add(library, "b");
+  b.setHostId(0x55);
+  b.open();
+  b.openGui();
+  host.deliverMessages();
+  const std::string path = file("a.wav", rampFile(10, 1));
+  load(a, 0, path);  // a's request is out, holding the flag
+  ASSERT_EQ(host.pendingMessages(Side::Gui), 1u);
+  load(b, 0, file("b.wav", rampFile(20, 1)));  // waits for the flag
+
+  // b's Reload frees the claim; b's scanner takes the flag, and while it
+  // runs the GUI thread gets a's request, whose load is refused.
+  bool delivered = false;
+  b.setHandler(Side::Audio, HR_PIN_TEXT_COPY, [&](Instance&, const Request&) -> std::optional<int> {
+    if (!delivered) delivered = host.deliverNextMessage();
+    return std::nullopt;
+  });
+  b.setAudio(kReload, 1.0f);
+  b.sendStatus(kReload, PS_ONE_CHANGE);
+  host.run(host.blockSize());
+  ASSERT_TRUE(delivered);
+  EXPECT_EQ(block<SlotInfo>("ZQsmINFO", 0x55)[0].frame_count, 20);
+  EXPECT_EQ(slot(0).state_word, -1);
+  EXPECT_EQ(bufferCell(0), nullptr);
+
+  host.deliverMessages();  // a hears -1 with its path still in the slot
+  for (int i = 0; i < 3; ++i) {
+    host.run(host.blockSize());
+    host.deliverMessages();
+  }
+  EXPECT_STREQ(fileEntry(0), path.c_str());
+  EXPECT_NE(bufferCell(0), nullptr);
+  EXPECT_EQ(slot(0).frame_count, 10);
+  EXPECT_GT(slot(0).state_word, 0);
+}
+
 TEST_F(Background, ARisingReloadEdgeReloadsOnce) {
   Instance& m = openLoader();
   load(m, 0, file("a.wav", rampFile(10, 1)));
