@@ -86,10 +86,7 @@ TEST_F(Bank, ASecondLoaderUnderTheSameNumberAttachesWithoutClearing) {
 
 TEST_F(Bank, AnotherHostNumberMakesAnotherBank) {
   Instance& a = openLoader("a");
-  Instance& b = host.add(library, "b");
-  b.setHostId(0x99);
-  b.open();
-  b.openGui();
+  Instance& b = addOnHost("b", 0x99);
   host.run(host.blockSize());
   EXPECT_NE(linkBits(a), linkBits(b));
   EXPECT_NE(block<uint32_t>("ZQsmID", 0x99), nullptr);

@@ -100,10 +100,7 @@ TEST_F(LateMessages, ALateHandshakeOverARecordTakenForAnotherBankLeavesTheGuiSid
 
   // A loader under another host number takes gone's record and names its
   // own bank there before gone's handshake arrives.
-  Instance& later = host.add(library, "later");
-  later.setHostId(0x55);
-  later.open();
-  later.openGui();
+  Instance& later = addOnHost("later", 0x55);
   later.setInt(kLoadingSystem, 1);
   host.run(host.blockSize());
   host.deliverMessages();

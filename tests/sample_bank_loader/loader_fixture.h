@@ -50,6 +50,16 @@ class LoaderTest : public ::testing::Test {
     return m;
   }
 
+  // A loader under another host number, so with a bank of its own; both
+  // sides open, not yet run.
+  Instance& addOnHost(const std::string& name, int host_id) {
+    Instance& m = host.add(library, name);
+    m.setHostId(host_id);
+    m.open();
+    m.openGui();
+    return m;
+  }
+
   std::string blockName(const char* kind, int host_id = Host::kDefaultHostId) {
     char name[32];
     std::snprintf(name, sizeof name, "%s %x", kind, host_id);

@@ -280,10 +280,7 @@ TEST_F(Background, ReloadDuringARequestLetsNoSecondLoadRun) {
 TEST_F(Background, ALoadRefusedWhileAnotherScannerHoldsTheFlagIsLoadedOnceTheFlagIsFree) {
   Instance& a = openBackground("a");
   // An Immediate loader with a bank of its own, so that its Reload leaves a's paths alone.
-  Instance& b = host.add(library, "b");
-  b.setHostId(0x55);
-  b.open();
-  b.openGui();
+  Instance& b = addOnHost("b", 0x55);
   host.deliverMessages();
   const std::string path = file("a.wav", rampFile(10, 1));
   load(a, 0, path);  // a's request is out, holding the flag
@@ -341,10 +338,7 @@ TEST_F(Background, AnAnswerStampsOnlyItsOwnInstancesSlot) {
   host.deliverMessages();
   load(a, 0, file("a.wav", rampFile(10, 1)));  // a's request out
   // A second loader constructed now must not change which slot a's answer stamps.
-  Instance& b = host.add(library, "b");
-  b.setHostId(0x55);
-  b.open();
-  b.openGui();
+  addOnHost("b", 0x55);
   host.deliverMessages();
   EXPECT_GT(slot(0).state_word, 0);
   EXPECT_EQ(block<SlotInfo>("ZQsmINFO", 0x55)[0].state_word, -1);
