@@ -44,6 +44,25 @@ bool describeRepeatedPin(const PinSpec<M>& entry, T (M::*array)[N], M& module, i
   return true;
 }
 
+// A table that opens with N rows of one entry, row i bound to element i of
+// a member array (the loader's 255 slot texts), and goes on with the table
+// of the other pins.
+template <class M, class T, size_t N, size_t R>
+struct LeadingRowsTable {
+  PinSpec<M> row;
+  T (M::*array)[N];
+  PinSpec<M> rest[R];
+};
+
+template <class M, class T, size_t N, size_t R>
+bool describePin(const LeadingRowsTable<M, T, N, R>& table, M& module, int index,
+                 SEPinProperties* p) {
+  if (index < 0) return false;
+  if (static_cast<size_t>(index) < N)
+    return describeRepeatedPin(table.row, table.array, module, index, p);
+  return describePin(table.rest, module, index - static_cast<int>(N), p);
+}
+
 // The bound-member accessor for a table entry: bind<&Module::member>.
 template <auto Member>
 struct MemberOwner;

@@ -14,45 +14,49 @@ namespace {
 constexpr int kSlotFlags = IO_GUI_WRITES | IO_BOTH_SIDES | IO_UI_COMMUNICATION | IO_PRIVATE;
 constexpr auto kMaxSamplesList = choice_list::numberList<1, 255>();
 
-// Every slot pin is alike but for the text it binds.
-constexpr PinSpec<Module> kSlotPin = {"Sm", DR_INPUT, DT_STRING, nullptr, nullptr, kSlotFlags,
-                                      nullptr};
+}  // namespace
 
-constexpr PinSpec<Module> kPins[] = {
-    {"ZQ_Sample Link >", DR_OUT, DT_FSAMPLE, nullptr, nullptr, 0, bind<&Module::link_buffer_>},
-    {"Redirect Path (override)", DR_INPUT, DT_STRING, nullptr, "wav", IO_FILE_TEXT,
-     bind<&Module::redirect_text_>},
-    {"Keep Original Last Folder? (override)", DR_INPUT, DT_CHOICE, "0", "No,Yes", 0,
-     bind<&Module::keep_folder_>},
-    {"RAM Storage System", DR_INPUT, DT_CHOICE, "2", "32bit,16bit,Mixed", 0,
-     bind<&Module::storage_mode_>},
-    {"Reload Samples (Panic button)", DR_INPUT, DT_FSAMPLE, nullptr, nullptr, 0,
-     bind<&Module::reload_buffer_>},
-    {"Loading System", DR_INPUT, DT_CHOICE, "0", "Immediate,Background", 0,
-     bind<&Module::loading_system_>},
-    {"Stereo Mode", DR_INPUT, DT_CHOICE, "1", "Mono,Stereo", 0, bind<&Module::stereo_mode_>},
-    {"Normalise (dBFS)", DR_INPUT, DT_CHOICE, "0", "OFF,0 dB,-6 dB,-12 dB,-18 dB,-24 dB", 0,
-     bind<&Module::normalise_>},
-    {"LoFi", DR_INPUT, DT_CHOICE, "1", "OFF=1,1/2=2,1/4=4,1/8=8,1/16=16", 0,
-     bind<&Module::lofi_>},
-    {"Background Red", DR_INPUT, DT_IVALUE, nullptr, nullptr, IO_UI_COMMUNICATION, nullptr},
-    {"Background Green", DR_INPUT, DT_IVALUE, nullptr, nullptr, IO_UI_COMMUNICATION, nullptr},
-    {"Background Blue", DR_INPUT, DT_IVALUE, nullptr, nullptr, IO_UI_COMMUNICATION, nullptr},
-    {"Text Red", DR_INPUT, DT_IVALUE, nullptr, nullptr, IO_UI_COMMUNICATION, nullptr},
-    {"Text Green", DR_INPUT, DT_IVALUE, nullptr, nullptr, IO_UI_COMMUNICATION, nullptr},
-    {"Text Blue", DR_INPUT, DT_IVALUE, nullptr, nullptr, IO_UI_COMMUNICATION, nullptr},
-    {"Grid Red", DR_INPUT, DT_IVALUE, nullptr, nullptr, IO_UI_COMMUNICATION, nullptr},
-    {"Grid Green", DR_INPUT, DT_IVALUE, nullptr, nullptr, IO_UI_COMMUNICATION, nullptr},
-    {"Grid Blue", DR_INPUT, DT_IVALUE, nullptr, nullptr, IO_UI_COMMUNICATION, nullptr},
-    {"Grid Mode", DR_INPUT, DT_CHOICE, nullptr, "OFF,H=1,V,HV", IO_UI_COMMUNICATION, nullptr},
-    {"Max_Samples Used", DR_INPUT, DT_CHOICE, nullptr, kMaxSamplesList.data(),
-     IO_UI_COMMUNICATION, nullptr},
-    {"Background Alpha (blend)", DR_INPUT, DT_IVALUE, nullptr, nullptr, IO_UI_COMMUNICATION,
-     nullptr},
-    {"Text Alpha (blend)", DR_INPUT, DT_IVALUE, nullptr, nullptr, IO_UI_COMMUNICATION, nullptr},
-    {"Grid Alpha (blend)", DR_INPUT, DT_IVALUE, nullptr, nullptr, IO_UI_COMMUNICATION, nullptr},
+const LeadingRowsTable<Module, char*, kSlotCount, kPinCount - kSlotCount> Module::kPins = {
+    // Every slot pin is alike but for the text it binds.
+    {"Sm", DR_INPUT, DT_STRING, nullptr, nullptr, kSlotFlags, nullptr},
+    &Module::slot_text_,
+    {
+        {"ZQ_Sample Link >", DR_OUT, DT_FSAMPLE, nullptr, nullptr, 0, bind<&Module::link_buffer_>},
+        {"Redirect Path (override)", DR_INPUT, DT_STRING, nullptr, "wav", IO_FILE_TEXT,
+         bind<&Module::redirect_text_>},
+        {"Keep Original Last Folder? (override)", DR_INPUT, DT_CHOICE, "0", "No,Yes", 0,
+         bind<&Module::keep_folder_>},
+        {"RAM Storage System", DR_INPUT, DT_CHOICE, "2", "32bit,16bit,Mixed", 0,
+         bind<&Module::storage_mode_>},
+        {"Reload Samples (Panic button)", DR_INPUT, DT_FSAMPLE, nullptr, nullptr, 0,
+         bind<&Module::reload_buffer_>},
+        {"Loading System", DR_INPUT, DT_CHOICE, "0", "Immediate,Background", 0,
+         bind<&Module::loading_system_>},
+        {"Stereo Mode", DR_INPUT, DT_CHOICE, "1", "Mono,Stereo", 0, bind<&Module::stereo_mode_>},
+        {"Normalise (dBFS)", DR_INPUT, DT_CHOICE, "0", "OFF,0 dB,-6 dB,-12 dB,-18 dB,-24 dB", 0,
+         bind<&Module::normalise_>},
+        {"LoFi", DR_INPUT, DT_CHOICE, "1", "OFF=1,1/2=2,1/4=4,1/8=8,1/16=16", 0,
+         bind<&Module::lofi_>},
+        {"Background Red", DR_INPUT, DT_IVALUE, nullptr, nullptr, IO_UI_COMMUNICATION, nullptr},
+        {"Background Green", DR_INPUT, DT_IVALUE, nullptr, nullptr, IO_UI_COMMUNICATION, nullptr},
+        {"Background Blue", DR_INPUT, DT_IVALUE, nullptr, nullptr, IO_UI_COMMUNICATION, nullptr},
+        {"Text Red", DR_INPUT, DT_IVALUE, nullptr, nullptr, IO_UI_COMMUNICATION, nullptr},
+        {"Text Green", DR_INPUT, DT_IVALUE, nullptr, nullptr, IO_UI_COMMUNICATION, nullptr},
+        {"Text Blue", DR_INPUT, DT_IVALUE, nullptr, nullptr, IO_UI_COMMUNICATION, nullptr},
+        {"Grid Red", DR_INPUT, DT_IVALUE, nullptr, nullptr, IO_UI_COMMUNICATION, nullptr},
+        {"Grid Green", DR_INPUT, DT_IVALUE, nullptr, nullptr, IO_UI_COMMUNICATION, nullptr},
+        {"Grid Blue", DR_INPUT, DT_IVALUE, nullptr, nullptr, IO_UI_COMMUNICATION, nullptr},
+        {"Grid Mode", DR_INPUT, DT_CHOICE, nullptr, "OFF,H=1,V,HV", IO_UI_COMMUNICATION, nullptr},
+        {"Max_Samples Used", DR_INPUT, DT_CHOICE, nullptr, kMaxSamplesList.data(),
+         IO_UI_COMMUNICATION, nullptr},
+        {"Background Alpha (blend)", DR_INPUT, DT_IVALUE, nullptr, nullptr, IO_UI_COMMUNICATION,
+         nullptr},
+        {"Text Alpha (blend)", DR_INPUT, DT_IVALUE, nullptr, nullptr, IO_UI_COMMUNICATION, nullptr},
+        {"Grid Alpha (blend)", DR_INPUT, DT_IVALUE, nullptr, nullptr, IO_UI_COMMUNICATION, nullptr},
+    },
 };
-static_assert(kSlotCount + sizeof kPins / sizeof kPins[0] == kPinCount);
+
+namespace {
 
 constexpr char kAbout[] =
     "Dravel GUI SYSTEM_2 (WAV Loader)\n"
@@ -88,7 +92,7 @@ int lastBackslash(const char* text, int length) {
 }  // namespace
 
 Module::Module(HostCallback host, int host_cookie)
-    : SEModule_base(host, host_cookie),
+    : PinTableModule(host, host_cookie),
       mailbox_(g_mailboxes.take()),
       request_(mailbox_ ? mailbox_->request : own_request_) {}
 
@@ -104,12 +108,6 @@ Module::~Module() {
   if (joined_bank_) releaseBank(kAudioPresent, blocks_);
   // Withdrawn: a message still on its way finds a record that asks for nothing.
   g_mailboxes.giveBack(mailbox_);
-}
-
-bool Module::pinProperties(int index, SEPinProperties* p) {
-  if (index >= 0 && index < kSlotCount)
-    return describeRepeatedPin(kSlotPin, &Module::slot_text_, *this, index, p);
-  return describePin(kPins, *this, index - kSlotCount, p);
 }
 
 int32_t Module::currentLoFi() const { return lofiFactor(lofi_); }

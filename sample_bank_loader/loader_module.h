@@ -61,15 +61,16 @@ struct LoaderMailbox {
   library_state::Handover handover;  // of the Background request
 };
 
-class Module : public SEModule_base {
+class Module : public PinTableModule<Module> {
  public:
   Module(HostCallback host, int host_cookie);
+  // The slot texts, then the other pins.
+  static const LeadingRowsTable<Module, char*, kSlotCount, kPinCount - kSlotCount> kPins;
   ~Module() override;
 
   void moduleOpen() override;
   void moduleClose() override;
   void pinStatusChanged(SEPin* pin) override;
-  bool pinProperties(int index, SEPinProperties* p) override;
   void guiMessage(int value, int index, void* ptr) override;
 
   void scanSlots(int start, int count);

@@ -119,12 +119,12 @@ float sampleAt(const float* buffer, int i) { return sampleOr0(buffer, static_cas
 
 // ---- the module ----
 
-class Module : public SEModule_base {
+class Module : public PinTableModule<Module> {
  public:
-  using SEModule_base::SEModule_base;
+  using PinTableModule::PinTableModule;
+  static const PinSpec<Module> kPins[kPinCount];
   void moduleOpen() override;
   void pinStatusChanged(SEPin* pin) override;
-  bool pinProperties(int index, SEPinProperties* p) override;
 
   template <int kUnison>
   void renderUnison(int start, int count);
@@ -227,7 +227,7 @@ constexpr PinSpec<Module> widthPin(int n) {
   return {kWidthLabels[n].text, DR_INPUT, DT_FSAMPLE, "5.000", nullptr, 0, kWidthVariables[n]};
 }
 
-constexpr PinSpec<Module> kPins[kPinCount] = {
+constexpr PinSpec<Module> Module::kPins[kPinCount] = {
     {"Pitch", DR_INPUT, DT_FSAMPLE, "5.000", nullptr, 0, bind<&Module::pitchIn_>},
     {"Pitch Ref (System B)", DR_INPUT, DT_FSAMPLE, "5.000", nullptr, 0, bind<&Module::pitchRefIn_>},
     {"Analogue Drift Depth", DR_INPUT, DT_FSAMPLE, "0.0", nullptr, 0, bind<&Module::driftDepthIn_>},
@@ -278,10 +278,6 @@ constexpr char kAbout[] =
     "   OFF: Frequencies can go beyond Nyquist causing foldback frequencies/wierd FX etc\n"
     "HOLD: When ON the output of the oscillator freezes - can be useful for LFO use etc\n"
     "Active: Off,On ( When not used, set to Off to save CPU )";
-
-bool Module::pinProperties(int index, SEPinProperties* p) {
-  return describePin(kPins, *this, index, p);
-}
 
 // ---- tables ----
 

@@ -23,12 +23,12 @@ dsp::AllpassTables g_tables;
 constexpr double kOpenFrequencyHz = 1000.0;
 constexpr double kOpenQ = 3.0;
 
-class Module : public SEModule_base {
+class Module : public PinTableModule<Module> {
  public:
-  using SEModule_base::SEModule_base;
+  using PinTableModule::PinTableModule;
+  static const PinSpec<Module> kPins[kPinCount];
   void moduleOpen() override;
   void pinStatusChanged(SEPin* pin) override;
-  bool pinProperties(int index, SEPinProperties* p) override;
 
   void processAllpass(int start, int count);
   void processZeros(int start, int count);
@@ -46,16 +46,12 @@ class Module : public SEModule_base {
   int32_t zero_countdown_ = 0;
 };
 
-constexpr PinSpec<Module> kPins[kPinCount] = {
+constexpr PinSpec<Module> Module::kPins[kPinCount] = {
     {"Input", DR_INPUT, DT_FSAMPLE, "0", nullptr, 0, bind<&Module::input_>},
     {"Pitch", DR_INPUT, DT_FSAMPLE, "5", nullptr, 0, bind<&Module::pitch_>},
     {"Res", DR_INPUT, DT_FSAMPLE, "5", nullptr, 0, bind<&Module::res_>},
     {"Output", DR_OUT, DT_FSAMPLE, "0", nullptr, 0, bind<&Module::output_>},
 };
-
-bool Module::pinProperties(int index, SEPinProperties* p) {
-  return describePin(kPins, *this, index, p);
-}
 
 void Module::moduleOpen() {
   switchProcess(processOf<&Module::processAllpass>());

@@ -62,12 +62,12 @@ int32_t truncatedRate(float rate) {
   return rate > -2147483648.0f && rate < 2147483648.0f ? static_cast<int32_t>(rate) : 0;
 }
 
-class Module : public SEModule_base {
+class Module : public PinTableModule<Module> {
  public:
-  using SEModule_base::SEModule_base;
+  using PinTableModule::PinTableModule;
+  static const PinSpec<Module> kPins[kPinCount];
   void moduleOpen() override;
   void pinStatusChanged(SEPin* pin) override;
-  bool pinProperties(int index, SEPinProperties* p) override;
 
   void processOff(int start, int count);
   void processBypass(int start, int count);
@@ -121,7 +121,7 @@ void* coefficientBuffer(Module& m) {
   return &m.coefficient_[I];
 }
 
-constexpr PinSpec<Module> kPins[kPinCount] = {
+constexpr PinSpec<Module> Module::kPins[kPinCount] = {
     {"Pitch/Freq", DR_INPUT, DT_FSAMPLE, nullptr, nullptr, 0, bind<&Module::pitch_>},
     {"Res/Q 0:10", DR_INPUT, DT_FSAMPLE, nullptr, nullptr, 0, bind<&Module::res_>},
     {"Gain 0:10", DR_INPUT, DT_FSAMPLE, nullptr, nullptr, 0, bind<&Module::gain_>},
@@ -203,10 +203,6 @@ constexpr char kAbout[] =
     "Active On/Off switch";
 
 // ---- open and pin handling ----
-
-bool Module::pinProperties(int index, SEPinProperties* p) {
-  return describePin(kPins, *this, index, p);
-}
 
 void Module::moduleOpen() {
   SEModule_base::moduleOpen();

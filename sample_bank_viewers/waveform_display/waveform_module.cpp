@@ -24,7 +24,9 @@ constexpr PinSpec<Module> guiChoice(const char* label, const char* list) {
   return {label, DR_INPUT, DT_CHOICE, nullptr, list, IO_UI_COMMUNICATION, nullptr};
 }
 
-constexpr PinSpec<Module> kPins[kPinCount] = {
+}  // namespace
+
+const PinSpec<Module> Module::kPins[kPinCount] = {
     {">ZQ_Dravel Link (Option 1)", DR_INPUT, DT_FSAMPLE, "", nullptr, 0,
      bind<&Module::link_buffer_>},
     {"Sample # (Option 1)", DR_INPUT, DT_CHOICE, "0", kSlotList.data(), IO_SETTING_CHOICE,
@@ -71,6 +73,8 @@ constexpr PinSpec<Module> kPins[kPinCount] = {
     guiInt("Shading X%", nullptr),
     guiInt("Shading Y%", nullptr),
 };
+
+namespace {
 
 constexpr char kAbout[] =
     "Sample Wave Display_2\n"
@@ -137,7 +141,7 @@ int32_t timeoutSamples(float rate) {
 }  // namespace
 
 Module::Module(HostCallback host, int host_cookie)
-    : SEModule_base(host, host_cookie),
+    : PinTableModule(host, host_cookie),
       mailbox_(g_mailboxes.take()),
       box_(mailbox_ ? *mailbox_ : own_box_) {}
 
@@ -148,10 +152,6 @@ Module::~Module() {
   leaveWaveBlocks(blocks_, true, counted_);
   // Withdrawn: a message still on its way finds nothing to load or show.
   g_mailboxes.giveBack(mailbox_);
-}
-
-bool Module::pinProperties(int index, SEPinProperties* p) {
-  return describePin(kPins, *this, index, p);
 }
 
 void Module::moduleOpen() {

@@ -89,15 +89,15 @@ struct DisplayMailbox {
   DisplayWindow window{kNoWindow, kNoWindow, 0, 0, 0, 0, 0};
 };
 
-class Module : public SEModule_base {
+class Module : public PinTableModule<Module> {
  public:
   Module(HostCallback host, int host_cookie);
+  static const PinSpec<Module> kPins[kPinCount];
   ~Module() override;
 
   void moduleOpen() override;
   void moduleClose() override {}
   void pinStatusChanged(SEPin* pin) override;
-  bool pinProperties(int index, SEPinProperties* p) override;
   void guiMessage(int value, int index, void* ptr) override;
 
   void updateDisplay(int buffer_offset, int sample_count);

@@ -1,6 +1,8 @@
 // Pin descriptions answered from a module's table.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "common/module_skeleton.h"
 #include "common/pin_table.h"
 #include "common/repeated_pins.h"
@@ -170,6 +172,45 @@ TEST(PinTableModule, AnswersTheHostFromBuiltRowsEachBoundToItsElement) {
   }
   SEPinProperties p{};
   EXPECT_EQ(askPin(m, 3, &p), 0);
+}
+
+// The slot texts first, then the other pins: every index lands on its row
+// or its entry, and none outside (the int range's ends included) reads any.
+struct LeadingRowsModule {
+  char* texts_[3] = {};
+  float gain_ = 0.0f;
+};
+
+TEST(LeadingRowsTable, RowsBoundToTheirElementsThenTheRestOfTheTable) {
+  static constexpr LeadingRowsTable<LeadingRowsModule, char*, 3, 2> kTable = {
+      {"Sm", DR_INPUT, DT_STRING, nullptr, nullptr, IO_FILE_TEXT, nullptr},
+      &LeadingRowsModule::texts_,
+      {
+          {"Gain", DR_INPUT, DT_FVALUE, "5", nullptr, 0, bind<&LeadingRowsModule::gain_>},
+          {"Out", DR_OUT, DT_MIDI_STREAM, nullptr, nullptr, 0, nullptr},
+      },
+  };
+  LeadingRowsModule m;
+  struct Case {
+    int index;
+    const char* label;
+    void* bound;
+  };
+  const Case cases[] = {
+      {0, "Sm", &m.texts_[0]}, {2, "Sm", &m.texts_[2]}, {3, "Gain", &m.gain_}, {4, "Out", nullptr},
+  };
+  for (const Case& c : cases) {
+    SEPinProperties p{};
+    ASSERT_TRUE(describePin(kTable, m, c.index, &p)) << c.index;
+    EXPECT_STREQ(p.label, c.label) << c.index;
+    EXPECT_EQ(p.bound_variable, c.bound) << c.index;
+  }
+  for (const int index : {-1, 5, INT_MIN, INT_MAX}) {
+    SEPinProperties p{};
+    EXPECT_FALSE(describePin(kTable, m, index, &p)) << index;
+    EXPECT_EQ(p.label, nullptr);
+  }
+  EXPECT_FALSE(describePin(kTable, m, 3, nullptr));
 }
 
 }  // namespace
