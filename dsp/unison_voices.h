@@ -265,18 +265,34 @@ inline void renderVoiceAlone(const VoiceRun& v, int count) {
 // an odd pulse voice runs alone after them (three pulse voices at once
 // need more registers than 32-bit code has), as does a voice by itself.
 template <bool kPulse>
-inline void renderVoices(const VoiceRun* voices, int n, int count) {
-  constexpr int kJoin = kPulse ? 1 : 3;  // voices left when the last round starts
-  int i = 0;
-  for (; n - i > kJoin; i += 2)
-    renderVoicePair<kPulse, false>(voices[i], voices[i + 1], nullptr, count);
-  if constexpr (!kPulse) {
-    if (n - i == 3) return renderVoicePair<false, true>(voices[i], voices[i + 1], &voices[i + 2], count);
+constexpr int kVoicesInLastRound = kPulse ? 1 : 3;  // at most, when it starts
+
+// For a count known when compiling: a call of a few voices renders in
+// place, without a loop over pairs and the voices' records through memory.
+template <bool kPulse, int kCount>
+[[gnu::always_inline]] inline void renderVoicesOf(const VoiceRun* voices, int count) {
+  if constexpr (kCount > kVoicesInLastRound<kPulse>) {
+    renderVoicePair<kPulse, false>(voices[0], voices[1], nullptr, count);
+    renderVoicesOf<kPulse, kCount - 2>(voices + 2, count);
+  } else if constexpr (kCount == 3) {
+    renderVoicePair<false, true>(voices[0], voices[1], &voices[2], count);
+  } else if constexpr (kCount == 2) {
+    renderVoicePair<kPulse, false>(voices[0], voices[1], nullptr, count);
+  } else if constexpr (kCount == 1) {
+    renderVoiceAlone<kPulse>(voices[0], count);
   }
-  if (n - i == 2)
-    renderVoicePair<kPulse, false>(voices[i], voices[i + 1], nullptr, count);
-  else if (n - i == 1)
-    renderVoiceAlone<kPulse>(voices[i], count);
+}
+
+// The same for any count known only at run time.
+template <bool kPulse>
+inline void renderVoices(const VoiceRun* voices, int n, int count) {
+  for (; n > kVoicesInLastRound<kPulse>; voices += 2, n -= 2)
+    renderVoicesOf<kPulse, 2>(voices, count);
+  if (n == 1) return renderVoicesOf<kPulse, 1>(voices, count);
+  if (n == 2) return renderVoicesOf<kPulse, 2>(voices, count);
+  if constexpr (!kPulse) {
+    if (n == 3) return renderVoicesOf<false, 3>(voices, count);
+  }
 }
 
 // ---- sync ----
