@@ -62,6 +62,12 @@ void fillShaded(platform::GpGraphics g, int x, int y, int w, int h, int dx, int 
 
 int offsetOf(int row, int column) { return (row * kSteps + column) * 2; }
 
+// A gate bar's width, never below the narrowest that stays visible.
+int gateWidth(float column_width, uint8_t gate_code, double extra) {
+  const int gw = toPixel(gatePercent(gate_code) * column_width * 0.01 + extra);
+  return gw < kMinGateWidth ? kMinGateWidth : gw;
+}
+
 }  // namespace
 
 GuiModule::GuiModule(HostCallback host, int host_cookie) : SEGUI_base(host, host_cookie) {
@@ -486,130 +492,166 @@ uint32_t GuiModule::velocityColour(int velocity_code) const {
   return 0xFF000000u | part(note_.red) << 16 | part(note_.green) << 8 | part(note_.blue);
 }
 
+// What the parts of one paint share: the window's grid, the pattern shown,
+// the GDI+ graphics, one pen and one brush for the cells and the grid, and
+// a cell's shading vector.
+struct GuiModule::Painting {
+  Grid g;
+  const uint8_t* cells;
+  platform::GpGraphics gr;
+  paint::Pen grid_pen;
+  paint::Brush highlight_brush;
+  int sx = 0;
+  int sy = 0;
+  bool outline = false;  // Box grid: every note framed
+};
+
 void GuiModule::drawGui(void* device_context, WindowInfo* wi) {
   using namespace platform;
   repaints_.painted();
   const Grid g = gridOf(wi);
-  const int w = g.width, h = g.height;
-  const float cw = g.column_width, rh = g.row_height;
-  const uint8_t* cells = displayed();
 
   // The editor draws with GDI+ only; its painter and all it made go with the paint.
   paint::GdiplusPainter painter(static_cast<DeviceContext>(device_context), false);
-  GpGraphics gr = painter.graphics();
-  if (!background_.none()) painter.fillRect(background_, 0, 0, w, h);
+  if (!background_.none()) painter.fillRect(background_, 0, 0, g.width, g.height);
+  drawHoverText(painter, displayed());
+  drawScrollStrip(painter, g.width);
 
-  if (hover_offset_ >= 0 && hover_offset_ < int{kPatternBytes}) {
-    char text[96];
-    int n =
-        std::snprintf(text, sizeof text, "Pat #%2.0f Step #%2.0f Note #%2.0f  ",
-                      static_cast<double>(displayed_pattern_ + 1),
-                      static_cast<double>(hover_.column + 1), static_cast<double>(hover_.row + 1));
-    const uint8_t* cell = cells + hover_offset_;
-    if (cell[0] != kVelocityCodeEmpty && n > 0 && n < static_cast<int>(sizeof text))
-      std::snprintf(text + n, sizeof text - n, " Vel:%3.0f Gate:%4.0f",
-                    static_cast<double>(cell[0] - 1), static_cast<double>(gatePercent(cell[1])));
-    painter.text(text_, text, 0.0f, 0.0f);
-  }
+  Painting pt{g, displayed(), painter.graphics()};
+  gdipCreatePen1(grid_.argb, 1.0f, UnitWorld, pt.grid_pen.out());
+  gdipCreateSolidFill(highlight_.argb, pt.highlight_brush.out());
+  pt.sx = toPixel(shading_x_ * g.column_width * 0.01 + 0.5);
+  if (pt.sx < 1) pt.sx = 1;
+  pt.sy = toPixel(shading_y_ * g.row_height * 0.01 + 0.5);
+  pt.outline = grid_mode_ == 4 && !grid_.none();
 
-  // The scroll strip: a thumb as wide as the part shown, in a frame with
-  // ticks at the quarters.
-  {
-    const int x0 = w - kScrollStripFromRight;
-    const int thumb_from = toPixel(x0 + leftmost_step_ * 0.03125 * 64);
-    const int thumb_to = toPixel(thumb_from + step_width_fraction_ * 64.0f + 1);
-    painter.fillRect(thumbColour(), thumb_from, 2, thumb_to - thumb_from, kHeaderHeight - 1 - 2);
-    const int lines[][4] = {{x0 - 1, 2, x0 + 65, 2},   {x0 + 65, 2, x0 + 65, 10},
-                            {x0 + 65, 10, x0 - 1, 10}, {x0 - 1, 10, x0 - 1, 2},
-                            {x0 + 32, 2, x0 + 32, 10}, {x0 + 16, 2, x0 + 16, 10},
-                            {x0 + 48, 2, x0 + 48, 10}};
-    for (const auto& l : lines) painter.line(text_, 1, l[0], l[1], l[2], l[3]);
-  }
+  drawCells(pt);
+  drawGridLines(pt);
+  // The dragged cell last, over everything.
+  if (drag_active_) drawDraggedCell(pt);
+}
 
-  // One pen and one brush for the cells and the grid.
-  paint::Pen grid_pen;
-  gdipCreatePen1(grid_.argb, 1.0f, UnitWorld, grid_pen.out());
-  paint::Brush highlight_brush;
-  gdipCreateSolidFill(highlight_.argb, highlight_brush.out());
-  int sx = toPixel(shading_x_ * cw * 0.01 + 0.5);
-  if (sx < 1) sx = 1;
-  const int sy = toPixel(shading_y_ * rh * 0.01 + 0.5);
-  const bool outline = grid_mode_ == 4 && !grid_.none();
-  // The gradient of a gate bar spans its shading percentage of the bar.
-  const auto gateShading = [&](int gate_width) {
-    int s = clampToInt(int64_t{gate_width} * shading_x_ / 100);
-    if (s < 1 && sy == 0) s = 1;
-    return s;
-  };
-  const auto gateWidth = [&](uint8_t gate_code, double extra) {
-    const int gw = toPixel(gatePercent(gate_code) * cw * 0.01 + extra);
-    return gw < kMinGateWidth ? kMinGateWidth : gw;
-  };
+void GuiModule::drawHoverText(paint::GdiplusPainter& painter, const uint8_t* cells) const {
+  if (hover_offset_ < 0 || hover_offset_ >= int{kPatternBytes}) return;
+  char text[96];
+  int n = std::snprintf(text, sizeof text, "Pat #%2.0f Step #%2.0f Note #%2.0f  ",
+                        static_cast<double>(displayed_pattern_ + 1),
+                        static_cast<double>(hover_.column + 1), static_cast<double>(hover_.row + 1));
+  const uint8_t* cell = cells + hover_offset_;
+  if (cell[0] != kVelocityCodeEmpty && n > 0 && n < static_cast<int>(sizeof text))
+    std::snprintf(text + n, sizeof text - n, " Vel:%3.0f Gate:%4.0f",
+                  static_cast<double>(cell[0] - 1), static_cast<double>(gatePercent(cell[1])));
+  painter.text(text_, text, 0.0f, 0.0f);
+}
 
+// The scroll strip: a thumb as wide as the part shown, in a frame with
+// ticks at the quarters.
+void GuiModule::drawScrollStrip(paint::GdiplusPainter& painter, int width) const {
+  const int x0 = width - kScrollStripFromRight;
+  const int thumb_from = toPixel(x0 + leftmost_step_ * 0.03125 * 64);
+  const int thumb_to = toPixel(thumb_from + step_width_fraction_ * 64.0f + 1);
+  painter.fillRect(thumbColour(), thumb_from, 2, thumb_to - thumb_from, kHeaderHeight - 1 - 2);
+  const int lines[][4] = {{x0 - 1, 2, x0 + 65, 2},   {x0 + 65, 2, x0 + 65, 10},
+                          {x0 + 65, 10, x0 - 1, 10}, {x0 - 1, 10, x0 - 1, 2},
+                          {x0 + 32, 2, x0 + 32, 10}, {x0 + 16, 2, x0 + 16, 10},
+                          {x0 + 48, 2, x0 + 48, 10}};
+  for (const auto& l : lines) painter.line(text_, 1, l[0], l[1], l[2], l[3]);
+}
+
+// Every note shown, in the display mode's own form; the column of the
+// played step lit behind them unless the notes light instead.
+void GuiModule::drawCells(const Painting& pt) const {
+  const float cw = pt.g.column_width, rh = pt.g.row_height;
   for (int p = 0; p < display_steps_; ++p) {
     const int step = leftmost_step_ + p;
     const int x1 = toPixel(p * cw);
     const int x2 = toPixel(x1 + cw + 1);
     if (highlight_by_note_ == 0 && step == highlight_step_)
-      gdipFillRectangleI(gr, highlight_brush.get(), x1, kHeaderHeight, x2 - x1, h - kHeaderHeight);
+      platform::gdipFillRectangleI(pt.gr, pt.highlight_brush.get(), x1, kHeaderHeight, x2 - x1,
+                                   pt.g.height - kHeaderHeight);
     const bool highlighted = highlight_by_note_ != 0 && step == highlight_step_;
     for (int r = 0; r < row_count_; ++r) {
       const int offset = offsetOf(r, step);
-      const uint8_t* cell = cells + offset;
+      const uint8_t* cell = pt.cells + offset;
       if (cell[0] == kVelocityCodeEmpty || (drag_active_ && offset == drag_offset_)) continue;
       const int y1 = toPixel(12 + 0.5 + r * rh);
       const int y2 = toPixel(y1 + 0.5 + rh);
-      if (display_mode_ == 1) {
-        const uint32_t from = highlighted ? highlight_.argb : note_.argb;
-        const uint32_t to = highlighted ? highlight_.argb : shading_.argb;
-        fillShaded(gr, x1, y1, x2 - x1, y2 - y1, sx, sy, from, to);
-        if (outline) gdipDrawRectangleI(gr, grid_pen.get(), x1, y1, x2 - x1 - 1, y2 - y1 - 1);
-      } else {
-        const int bar_x = x1 + 1;
-        const int gw = gateWidth(cell[1], 0.0);
-        const int bar_end = bar_x + gw;
-        if (highlighted) {
-          fillShaded(gr, bar_x, y1, gw, y2 - y1, gateShading(gw), sy,
-                     highlight_.argb, highlight_.argb);
-        } else {
-          fillShaded(gr, bar_x, y1, gw, y2 - y1, gateShading(gw), sy,
-                     velocityColour(cell[0]), shading_.argb);
-          gdipDrawLineI(gr, grid_pen.get(), bar_end - 1, y1, bar_end - 1, y2 - 1);
-        }
-        if (outline) gdipDrawRectangleI(gr, grid_pen.get(), bar_x, y1, gw - 1, y2 - y1 - 1);
-      }
+      if (display_mode_ == 1)
+        drawBoxCell(pt, x1, x2, y1, y2, highlighted);
+      else
+        drawGateVelocityCell(pt, cell, x1, y1, y2, highlighted);
     }
   }
+}
 
-  if (!grid_.none() && grid_mode_ != 0) {
-    if (grid_mode_ & 1)
-      for (int i = 0; i <= row_count_; ++i) {
-        const int y = toPixel(h - 1 - i * rh);
-        gdipDrawLineI(gr, grid_pen.get(), 0, y, w, y);
-      }
-    if (grid_mode_ & 2) {
-      for (int j = 0; j < display_steps_; ++j) {
-        const int x = toPixel(j * cw);
-        gdipDrawLineI(gr, grid_pen.get(), x, kHeaderHeight, x, h);
-        if ((leftmost_step_ + j) % 8 == 0) {  // a bar line every 8 steps
-          gdipDrawLineI(gr, grid_pen.get(), x - 1, kHeaderHeight, x - 1, h);
-          gdipDrawLineI(gr, grid_pen.get(), x + 1, kHeaderHeight, x + 1, h);
-        }
-      }
-      gdipDrawLineI(gr, grid_pen.get(), w - 1, kHeaderHeight, w - 1, h);
+// Box: the whole cell in the note colour, or the highlight.
+void GuiModule::drawBoxCell(const Painting& pt, int x1, int x2, int y1, int y2,
+                            bool highlighted) const {
+  const uint32_t from = highlighted ? highlight_.argb : note_.argb;
+  const uint32_t to = highlighted ? highlight_.argb : shading_.argb;
+  fillShaded(pt.gr, x1, y1, x2 - x1, y2 - y1, pt.sx, pt.sy, from, to);
+  if (pt.outline)
+    platform::gdipDrawRectangleI(pt.gr, pt.grid_pen.get(), x1, y1, x2 - x1 - 1, y2 - y1 - 1);
+}
+
+// Gate/Velocity: a bar as long as the gate, as bright as the velocity, its
+// end marked; or the highlight.
+void GuiModule::drawGateVelocityCell(const Painting& pt, const uint8_t* cell, int x1, int y1,
+                                     int y2, bool highlighted) const {
+  const int bar_x = x1 + 1;
+  const int gw = gateWidth(pt.g.column_width, cell[1], 0.0);
+  const int bar_end = bar_x + gw;
+  const int shading = gateShading(gw, pt.sy);
+  if (highlighted) {
+    fillShaded(pt.gr, bar_x, y1, gw, y2 - y1, shading, pt.sy, highlight_.argb, highlight_.argb);
+  } else {
+    fillShaded(pt.gr, bar_x, y1, gw, y2 - y1, shading, pt.sy, velocityColour(cell[0]),
+               shading_.argb);
+    platform::gdipDrawLineI(pt.gr, pt.grid_pen.get(), bar_end - 1, y1, bar_end - 1, y2 - 1);
+  }
+  if (pt.outline)
+    platform::gdipDrawRectangleI(pt.gr, pt.grid_pen.get(), bar_x, y1, gw - 1, y2 - y1 - 1);
+}
+
+void GuiModule::drawGridLines(const Painting& pt) const {
+  using platform::gdipDrawLineI;
+  if (grid_.none() || grid_mode_ == 0) return;
+  const int w = pt.g.width, h = pt.g.height;
+  if (grid_mode_ & 1)
+    for (int i = 0; i <= row_count_; ++i) {
+      const int y = toPixel(h - 1 - i * pt.g.row_height);
+      gdipDrawLineI(pt.gr, pt.grid_pen.get(), 0, y, w, y);
     }
+  if (grid_mode_ & 2) {
+    for (int j = 0; j < display_steps_; ++j) {
+      const int x = toPixel(j * pt.g.column_width);
+      gdipDrawLineI(pt.gr, pt.grid_pen.get(), x, kHeaderHeight, x, h);
+      if ((leftmost_step_ + j) % 8 == 0) {  // a bar line every 8 steps
+        gdipDrawLineI(pt.gr, pt.grid_pen.get(), x - 1, kHeaderHeight, x - 1, h);
+        gdipDrawLineI(pt.gr, pt.grid_pen.get(), x + 1, kHeaderHeight, x + 1, h);
+      }
+    }
+    gdipDrawLineI(pt.gr, pt.grid_pen.get(), w - 1, kHeaderHeight, w - 1, h);
   }
+}
 
-  // The dragged cell last, over everything, towards the opaque shading colour.
-  if (drag_active_) {
-    const uint8_t* cell = cells + drag_offset_;
-    const int x1 = toPixel((drag_cell_.column - leftmost_step_) * cw);
-    const int gw = gateWidth(cell[1], 1.0);
-    const int y1 = toPixel(12 + 0.5 + drag_cell_.row * rh);
-    const int y2 = toPixel(rh + 0.5 + y1);
-    fillShaded(gr, x1, y1, gw, y2 - y1, gateShading(gw), sy, velocityColour(cell[0]),
-               shading_.argb | 0xFF000000u);
-  }
+// The dragged cell, towards the opaque shading colour.
+void GuiModule::drawDraggedCell(const Painting& pt) const {
+  const uint8_t* cell = pt.cells + drag_offset_;
+  const float cw = pt.g.column_width, rh = pt.g.row_height;
+  const int x1 = toPixel((drag_cell_.column - leftmost_step_) * cw);
+  const int gw = gateWidth(cw, cell[1], 1.0);
+  const int y1 = toPixel(12 + 0.5 + drag_cell_.row * rh);
+  const int y2 = toPixel(rh + 0.5 + y1);
+  fillShaded(pt.gr, x1, y1, gw, y2 - y1, gateShading(gw, pt.sy), pt.sy, velocityColour(cell[0]),
+             shading_.argb | 0xFF000000u);
+}
+
+// The gradient of a gate bar spans its shading percentage of the bar.
+int GuiModule::gateShading(int gate_width, int sy) const {
+  int s = clampToInt(int64_t{gate_width} * shading_x_ / 100);
+  if (s < 1 && sy == 0) s = 1;
+  return s;
 }
 
 }  // namespace pattern_arpeggiator

@@ -14,6 +14,10 @@
 #include "pattern.h"
 #include "pattern_commands.h"
 
+namespace paint {
+class GdiplusPainter;
+}
+
 namespace pattern_arpeggiator {
 
 class GuiModule : public SEGUI_base {
@@ -74,8 +78,18 @@ class GuiModule : public SEGUI_base {
   void setNoteComponent(int component, int index);
   void generateOnTrigger();
 
-  // Painting
+  // Painting: one function per part of the panel and per display mode.
+  struct Painting;
   uint32_t velocityColour(int velocity_code) const;
+  int gateShading(int gate_width, int sy) const;
+  void drawHoverText(paint::GdiplusPainter& painter, const uint8_t* cells) const;
+  void drawScrollStrip(paint::GdiplusPainter& painter, int width) const;
+  void drawCells(const Painting& pt) const;
+  void drawBoxCell(const Painting& pt, int x1, int x2, int y1, int y2, bool highlighted) const;
+  void drawGateVelocityCell(const Painting& pt, const uint8_t* cell, int x1, int y1, int y2,
+                            bool highlighted) const;
+  void drawGridLines(const Painting& pt) const;
+  void drawDraggedCell(const Painting& pt) const;
 
   GdiplusSession gdiplus_;
   int32_t displayed_pattern_ = 0;

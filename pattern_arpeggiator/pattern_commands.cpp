@@ -144,87 +144,103 @@ int noteColourIndex(int32_t component) {
   return static_cast<int>(static_cast<long double>(component) * (20.0L / 255.0L) + 0.5L);
 }
 
-platform::MenuHandle buildPatternMenu(const MenuSettings& settings) {
-  using platform::createPopupMenu;
-  static const std::string kVelocities = numberList(1, 100, 1);
-  static const std::string kGates = gateList();
+namespace {
+
+// The main menu as data: a command, a separator, or one of the submenus.
+enum class EntryKind { kCommand, kSeparator, kSubmenu };
+enum Submenu { kPatternsMenu, kCopyMenu, kVelocityMenu, kGateMenu, kDisplayMenu, kSubmenuCount };
+struct MenuEntry {
+  EntryKind kind;
+  int id;  // the command, or the Submenu
+  const char* text;
+};
+
+constexpr MenuEntry kMainMenu[] = {
+    {EntryKind::kSubmenu, kPatternsMenu, nullptr},  // titled with the pattern shown
+    {EntryKind::kSeparator, 0, nullptr},
+    {EntryKind::kSubmenu, kCopyMenu, "Copy from Pattern"},
+    {EntryKind::kSeparator, 0, nullptr},
+    {EntryKind::kCommand, kLoadPattern, "Load Pattern"},
+    {EntryKind::kCommand, kLoadPatternBank, "Load Pattern Bank"},
+    {EntryKind::kSeparator, 0, nullptr},
+    {EntryKind::kCommand, kSavePattern, "Save Pattern"},
+    {EntryKind::kCommand, kSavePatternBank, "Save Pattern Bank"},
+    {EntryKind::kSeparator, 0, nullptr},
+    {EntryKind::kSubmenu, kVelocityMenu, "Default Velocity %"},
+    {EntryKind::kSubmenu, kGateMenu, "Default Gate %"},
+    {EntryKind::kSubmenu, kDisplayMenu, "Display Mode"},
+    {EntryKind::kSeparator, 0, nullptr},
+    {EntryKind::kCommand, kMenuCopyFillEight, "Copy+Fill 1-8"},
+    {EntryKind::kCommand, kMenuCopyFillSixteen, "Copy+Fill 1-16"},
+    {EntryKind::kSeparator, 0, nullptr},
+    {EntryKind::kCommand, kMenuClear, "Clear Pattern"},
+    {EntryKind::kCommand, kMenuRandomA, "Randomise Pattern A"},
+    {EntryKind::kCommand, kMenuRandomB, "Randomise Pattern B"},
+    {EntryKind::kSeparator, 0, nullptr},
+    {EntryKind::kCommand, kMenuFlipRows, "Flip Pattern Rows"},
+    {EntryKind::kCommand, kMenuFlipTable, "Flip Pattern Table"},
+    {EntryKind::kCommand, kMenuShiftLeft, "Left Shift Pattern Rows"},
+    {EntryKind::kCommand, kMenuShiftRight, "Right Shift Pattern Rows"},
+    {EntryKind::kCommand, kMenuJiggle, "JIGGLE Pattern Rows"},
+    {EntryKind::kSeparator, 0, nullptr},
+    {EntryKind::kCommand, kMenuClose, "Close"},
+};
+
+// A submenu of one list's items, ids from first_id, checked_id ticked.
+platform::MenuHandle listMenu(int first_id, int checked_id, const char* list, int column_length) {
+  platform::MenuHandle menu = platform::createPopupMenu();
+  appendMenuItems(menu, first_id, checked_id, list, column_length);
+  return menu;
+}
+
+// The display modes, then a submenu per note colour component.
+platform::MenuHandle displayMenu(const MenuSettings& settings) {
   static const std::string kColourSteps = numberList(0, 100, 5);
-  static const char* const kEightPatterns = "1,2,3,4,5,6,7,8";
-
-  platform::MenuHandle patterns = createPopupMenu();
-  appendMenuItems(patterns, kMenuEditPattern, kMenuEditPattern + settings.displayed_pattern,
-                  kEightPatterns, 16);
-  platform::MenuHandle copy = createPopupMenu();
-  appendMenuItems(copy, kMenuCopyFrom, -1, kEightPatterns, 16);
-  platform::MenuHandle velocity = createPopupMenu();
-  appendMenuItems(velocity, kMenuDefaultVelocity, 498 + settings.default_velocity_code,
-                  kVelocities.c_str(), 20);
-  platform::MenuHandle gate = createPopupMenu();
-  appendMenuItems(gate, kMenuDefaultGate, 699 + settings.default_gate_code, kGates.c_str(), 19);
-
-  platform::MenuHandle display = createPopupMenu();
-  appendMenuItems(display, kMenuDisplayMode, kMenuDisplayMode + settings.display_mode,
-                  "Gate/Velocity,Box", 99);
-  appendSeparator(display);
   static const char* const kComponentNames[] = {"Note Red", "Note Green", "Note Blue"};
+  platform::MenuHandle display = listMenu(
+      kMenuDisplayMode, kMenuDisplayMode + settings.display_mode, "Gate/Velocity,Box", 99);
+  appendSeparator(display);
   for (int c = 0; c < 3; ++c) {
     const int first = kMenuNoteRed + 100 * c;
-    platform::MenuHandle component = createPopupMenu();
-    appendMenuItems(component, first, first + settings.note_colour_index[c], kColourSteps.c_str(),
-                    99);
-    appendSubmenu(display, component, kComponentNames[c]);
+    appendSubmenu(display,
+                  listMenu(first, first + settings.note_colour_index[c], kColourSteps.c_str(), 99),
+                  kComponentNames[c]);
   }
+  return display;
+}
 
+}  // namespace
+
+platform::MenuHandle buildPatternMenu(const MenuSettings& settings) {
+  static const std::string kVelocities = numberList(1, 100, 1);
+  static const std::string kGates = gateList();
+  static const char* const kEightPatterns = "1,2,3,4,5,6,7,8";
+  // In this order, as the menus were always made.
+  const platform::MenuHandle submenus[kSubmenuCount] = {
+      listMenu(kMenuEditPattern, kMenuEditPattern + settings.displayed_pattern, kEightPatterns,
+               16),
+      listMenu(kMenuCopyFrom, -1, kEightPatterns, 16),
+      listMenu(kMenuDefaultVelocity, 498 + settings.default_velocity_code, kVelocities.c_str(),
+               20),
+      listMenu(kMenuDefaultGate, 699 + settings.default_gate_code, kGates.c_str(), 19),
+      displayMenu(settings),
+  };
   char title[48];
   std::snprintf(title, sizeof title, "Edit Pattern (%2.0f): ",
                 static_cast<double>(settings.displayed_pattern + 1));
 
-  // The main menu as data: a command, a separator, or one of the submenus.
-  enum Kind { kCommand, kSeparator, kSubmenu };
-  struct Entry {
-    Kind kind;
-    int id;  // the command, or the submenu's place in submenus
-    const char* text;
-  };
-  const platform::MenuHandle submenus[] = {patterns, copy, velocity, gate, display};
-  const Entry entries[] = {
-      {kSubmenu, 0, title},
-      {kSeparator, 0, nullptr},
-      {kSubmenu, 1, "Copy from Pattern"},
-      {kSeparator, 0, nullptr},
-      {kCommand, kLoadPattern, "Load Pattern"},
-      {kCommand, kLoadPatternBank, "Load Pattern Bank"},
-      {kSeparator, 0, nullptr},
-      {kCommand, kSavePattern, "Save Pattern"},
-      {kCommand, kSavePatternBank, "Save Pattern Bank"},
-      {kSeparator, 0, nullptr},
-      {kSubmenu, 2, "Default Velocity %"},
-      {kSubmenu, 3, "Default Gate %"},
-      {kSubmenu, 4, "Display Mode"},
-      {kSeparator, 0, nullptr},
-      {kCommand, kMenuCopyFillEight, "Copy+Fill 1-8"},
-      {kCommand, kMenuCopyFillSixteen, "Copy+Fill 1-16"},
-      {kSeparator, 0, nullptr},
-      {kCommand, kMenuClear, "Clear Pattern"},
-      {kCommand, kMenuRandomA, "Randomise Pattern A"},
-      {kCommand, kMenuRandomB, "Randomise Pattern B"},
-      {kSeparator, 0, nullptr},
-      {kCommand, kMenuFlipRows, "Flip Pattern Rows"},
-      {kCommand, kMenuFlipTable, "Flip Pattern Table"},
-      {kCommand, kMenuShiftLeft, "Left Shift Pattern Rows"},
-      {kCommand, kMenuShiftRight, "Right Shift Pattern Rows"},
-      {kCommand, kMenuJiggle, "JIGGLE Pattern Rows"},
-      {kSeparator, 0, nullptr},
-      {kCommand, kMenuClose, "Close"},
-  };
-  platform::MenuHandle menu = createPopupMenu();
-  for (const Entry& e : entries) {
-    if (e.kind == kSubmenu) {
-      appendSubmenu(menu, submenus[e.id], e.text);
-    } else if (e.kind == kSeparator) {
-      appendSeparator(menu);
-    } else {
-      appendItem(menu, e.id, e.text);
+  platform::MenuHandle menu = platform::createPopupMenu();
+  for (const MenuEntry& e : kMainMenu) {
+    switch (e.kind) {
+      case EntryKind::kSubmenu:
+        appendSubmenu(menu, submenus[e.id], e.text ? e.text : title);
+        break;
+      case EntryKind::kSeparator:
+        appendSeparator(menu);
+        break;
+      case EntryKind::kCommand:
+        appendItem(menu, e.id, e.text);
+        break;
     }
   }
   return menu;
