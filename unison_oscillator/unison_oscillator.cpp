@@ -611,9 +611,12 @@ void Module::renderUnison(int start, int count) {
       phase_[n] = wrapPhase(startPosition(phase_[n]) + run.step * count);
     }
   }
-  // Every voice of one kind, the usual case: rendered in place.
+  // Every voice of one kind, the usual case: rendered in place, pulse
+  // voices only up to three (more of them in place run short of registers).
   if (list.plain == kUnison) return renderVoicesOf<false, kUnison>(list.run, count);
-  if (list.pulse == 0) return renderVoicesOf<true, kUnison>(list.run, count);
+  if constexpr (kUnison <= 3) {
+    if (list.pulse == 0) return renderVoicesOf<true, kUnison>(list.run, count);
+  }
   if (list.plain > 0) renderVoices<false>(list.run, list.plain, count);
   if (list.pulse < kUnison) renderVoices<true>(list.run + list.pulse, kUnison - list.pulse, count);
 }
