@@ -31,15 +31,21 @@ namespace {
 
 // Under Wine a read into pages not yet mapped costs about twice what
 // mapping them first does (a sample buffer read into in place, piece by
-// piece). Each page of the destination is written once first, by an
-// atomic OR of zero, one instruction that keeps the byte; a page already
-// mapped costs just that instruction.
+// piece). One byte of each page of the destination is written back as it
+// is first; a page already mapped costs just that. The destination is the
+// caller's alone while it reads, so a plain write keeps every byte, and the
+// busy flags stay the library's only atomic operations.
+void touchByte(unsigned char* byte) {
+  volatile unsigned char* const b = byte;
+  *b = *b;
+}
+
 void mapPages(void* buffer, unsigned count) {
   constexpr uintptr_t kPage = 4096;  // the smallest page; a larger one is touched more than once
   auto* const bytes = static_cast<unsigned char*>(buffer);
   const uintptr_t offset = reinterpret_cast<uintptr_t>(buffer) & (kPage - 1);
-  __atomic_fetch_or(bytes, 0, __ATOMIC_RELAXED);
-  for (uintptr_t i = kPage - offset; i < count; i += kPage) __atomic_fetch_or(bytes + i, 0, __ATOMIC_RELAXED);
+  touchByte(bytes);
+  for (uintptr_t i = kPage - offset; i < count; i += kPage) touchByte(bytes + i);
 }
 
 }  // namespace

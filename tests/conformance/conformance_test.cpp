@@ -157,10 +157,11 @@ TEST_P(Conformance, PinDescriptionsUseKnownCodesAndFlagCombinations) {
       // A choice pin of the GUI side alone may get its list from the GUI
       // side instead (GR_SET_PIN_CHOICES); a choice output carries a bare
       // number and may have none; every other one describes it.
-      if (d.type_hint.empty() && isGuiOnly(d.flags) && expect->has_gui)
+      if (d.type_hint.empty() && isGuiOnly(d.flags) && expect->has_gui) {
         listed_by_gui.push_back(d.property);
-      else if (d.direction != DR_OUT)
+      } else if (d.direction != DR_OUT) {
         EXPECT_FALSE(d.type_hint.empty());
+      }
     }
     if (d.datatype == DT_MIDI_STREAM) {
       EXPECT_EQ(d.bound_variable, nullptr);

@@ -31,7 +31,9 @@ TEST(HeldValue, WritesTheValueForTheHoldAfterEachChangeThenSettles) {
   held.Render(out.data(), 10);
   ASSERT_TRUE(held.settled());
   for (const Step& s : steps) {
-    if (!std::isnan(s.set)) EXPECT_EQ(held.Set(s.set), s.changed) << s.set;
+    if (!std::isnan(s.set)) {
+      EXPECT_EQ(held.Set(s.set), s.changed) << s.set;
+    }
     std::fill(out.begin(), out.end(), 99.0f);
     held.Render(out.data(), s.render);
     for (size_t i = 0; i < s.render; ++i) EXPECT_EQ(out[i], held.value());

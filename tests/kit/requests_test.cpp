@@ -13,7 +13,6 @@
 namespace {
 
 char g_text[] = "text";
-float g_opt_none = 0.0f;
 
 struct RequestCase {
   const char* name;
@@ -69,7 +68,9 @@ TEST_P(NamedRequest, SendsOneRequestWithItsArguments) {
   EXPECT_EQ(call.opcode, c.opcode);
   EXPECT_EQ(call.index, c.index);
   EXPECT_EQ(call.value, c.value);
-  if (c.ptr) EXPECT_EQ(call.ptr, c.ptr);
+  if (c.ptr) {
+    EXPECT_EQ(call.ptr, c.ptr);
+  }
   EXPECT_EQ(call.opt, c.opt);
 }
 

@@ -350,7 +350,9 @@ TEST_F(Split, RateModeChangesOfOneSampleOrLessAreImmediate) {
       EXPECT_EQ(statusesOn(m, kBenderOut),
                 (std::vector<StatusSent>{{kBenderOut, t, PS_STREAMING},
                                          {kBenderOut, t + c.samples - 1, PS_ONE_CHANGE}}));
-      if (c.samples > 1) EXPECT_NE(out[0], target);
+      if (c.samples > 1) {
+        EXPECT_NE(out[0], target);
+      }
       EXPECT_EQ(out[static_cast<size_t>(c.samples - 1)], target);
     }
     expectNoFaults(m);

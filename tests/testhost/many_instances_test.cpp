@@ -64,10 +64,12 @@ TEST_F(ManyInstances, CloseInAnyOrderEitherSideFirst) {
       h.run(64);
       for (size_t i = 0; i < all.size(); ++i) {
         if (closed[i]) continue;
-        if (all[i]->library().path() == fake.path())
+        if (all[i]->library().path() == fake.path()) {
           EXPECT_GT(processCalls(*all[i]), before[i]) << "order " << o << " instance " << i;
-        if (all[i]->library().path() == redirect.path())
+        }
+        if (all[i]->library().path() == redirect.path()) {
           EXPECT_EQ(all[i]->textOutputs().back().text, "after " + std::to_string(k));
+        }
         EXPECT_TRUE(all[i]->faults().empty()) << all[i]->name();
       }
     }

@@ -469,7 +469,9 @@ TEST_F(Oscillator, HoldSwitchedOnWithinABlockHoldsTheSampleBeforeIt) {
   for (int v = 0; v < kVoices; ++v) {
     const std::vector<float>& x = *m.recorded(kOut1 + v);
     const float before = x[at - 1];
-    if (v < 3) EXPECT_NE(before, x[at - 2]) << v;  // still moving up to the switch
+    if (v < 3) {
+      EXPECT_NE(before, x[at - 2]) << v;  // still moving up to the switch
+    }
     for (size_t j = at; j < x.size(); ++j) ASSERT_EQ(x[j], before) << v << " at " << j;
   }
 }

@@ -270,7 +270,9 @@ TEST(SampleConvert, CopiesReadInPlaceKeepEveryCellOfALongFile) {
       };
       for (size_t j = 0; j < frames; ++j) {
         ASSERT_EQ(cell(j), sample(j, 0)) << "cell " << j;
-        if (channels == 2) ASSERT_EQ(cell(run.right_offset + j), sample(j, 1)) << "right cell " << j;
+        if (channels == 2) {
+          ASSERT_EQ(cell(run.right_offset + j), sample(j, 1)) << "right cell " << j;
+        }
       }
     }
   }
