@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <xmmintrin.h>
 
+#include "dsp/portable_math.h"
 #include "dsp/table_math.h"
 
 namespace dsp {
@@ -119,18 +120,16 @@ class BiquadTables {
   }
 
   // The table position of a Pitch/Freq sample: from 0 up, or not a number.
-  // __builtin_fabs clears the sign bit in an SSE register; mingw's
-  // std::fabs(double) goes through the x87 stack and memory.
   template <BiquadAxis A>
   static double Position(float pitch, double linear_factor) {
     if constexpr (A == BiquadAxis::kLinear) {
       // The magnitude of the product, not of the pitch alone: the same for
       // any rate, and a rate below zero (a factor below zero) cannot give
       // a position below the first entry.
-      return __builtin_fabs(static_cast<double>(pitch) * linear_factor);
+      return magnitude(static_cast<double>(pitch) * linear_factor);
     } else {
       // Below −10 V the position mirrors.
-      return __builtin_fabs(static_cast<double>(pitch) + 1.0) * kOctavePositionScale;
+      return magnitude(static_cast<double>(pitch) + 1.0) * kOctavePositionScale;
     }
   }
 
@@ -360,7 +359,7 @@ struct NotchSection {
     const double R = m.radius;
     const double mm = -2.0 * v.cos;
     const double open = 1.0 - R;
-    const double g = R + open * open / (__builtin_fabs(mm) + 2.0);
+    const double g = R + open * open / (magnitude(mm) + 2.0);
     return Store(g, g * mm, g, mm * R, R * R);
   }
 };
