@@ -282,6 +282,8 @@ void Instance::clearOutputs() {
 
 // ---- requests of the audio object ----
 
+// A switch over the request codes: each case reads as the host's answer to
+// that code; the longer answers are the functions after it.
 int Instance::audioRequest(const Request& r) {
   const int now = host_.now();
   DspPin* p = pin(r.index);
@@ -294,12 +296,8 @@ int Instance::audioRequest(const Request& r) {
     case HR_PIN_STATUS: {
       if (!p) return noPin();
       const int clock = addressToInt(r.ptr);
-      const bool past = clockBefore(clock, now);
-      if (past)
-        fault("HR_PIN_STATUS for clock " + std::to_string(clock) + " before " +
-              std::to_string(now));
       status_out_.push_back({r.index, r.value, clock, host_.nextOrder()});
-      forwardStatus(r.index, r.value, past ? now : clock);
+      forwardStatus(r.index, r.value, stampNotBefore(r, clock, now));
       return 0;
     }
     case HR_PIN_CONNECTED:
@@ -309,14 +307,12 @@ int Instance::audioRequest(const Request& r) {
     case HR_MIDI_OUT: {
       if (!p) return noPin();
       const int clock = addressToInt(r.ptr);
-      const bool past = clockBefore(clock, now);
-      if (past)
-        fault("HR_MIDI_OUT for clock " + std::to_string(clock) + " before " + std::to_string(now));
       midi_out_.push_back({r.index, r.value, clock, host_.nextOrder()});
       // The whole word travels; a later stamp waits in the input's queue
       // until its clock, in order with everything else due there.
+      const int due = stampNotBefore(r, clock, now);
       for (const Host::Wire* w : host_.wiresFrom(*this, r.index))
-        w->to->queueEvent({past ? now : clock, EV_MIDI, r.value, 0, w->in_pin, 0});
+        w->to->queueEvent({due, EV_MIDI, r.value, 0, w->in_pin, 0});
       return 0;
     }
     case HR_PIN_BUFFER:
@@ -344,50 +340,20 @@ int Instance::audioRequest(const Request& r) {
     }
     case HR_PIN_COUNT:
       return pinCount();
-    case HR_PIN_TEXT_COPY: {
+    case HR_PIN_TEXT_COPY:
       if (!p) return noPin();
-      if (!r.ptr || r.value <= 0) {
-        fault("HR_PIN_TEXT_COPY without a buffer");
-        return 0;
-      }
-      const size_t n = std::min(p->text.size(), static_cast<size_t>(r.value - 1));
-      std::memcpy(r.ptr, p->text.data(), n);
-      static_cast<char*>(r.ptr)[n] = '\0';
+      copyPinText(*p, r);
       return 0;
-    }
     case HR_TO_GUI:
       host_.sendMessage(*this, Side::Gui, r.index, r.value, r.ptr);
       return 0;
     case HR_HOST_ID:
       return host_id_;
-    case HR_POST_EVENT: {
-      if (!r.ptr) {
-        fault("HR_POST_EVENT without an event");
-        return 0;
-      }
-      HostEvent e;
-      std::memcpy(&e, r.ptr, sizeof e);
-      if (clockBefore(e.time_stamp, now))
-        fault("HR_POST_EVENT for clock " + std::to_string(e.time_stamp) + " before " +
-              std::to_string(now));
-      queueEvent(e);
+    case HR_POST_EVENT:
+      postRequestedEvent(r, now);
       return 0;
-    }
-    case HR_SHARED_BLOCK: {
-      void* variable = intToAddress<void>(r.index);
-      if (!variable || !r.ptr) {
-        fault("HR_SHARED_BLOCK without a variable or a name");
-        return 0;
-      }
-      const std::string name(static_cast<const char*>(r.ptr));
-      const int existing = host_.sharedBlocks().wordsOf(name);
-      if (existing && existing < r.value)
-        fault("HR_SHARED_BLOCK \"" + name + "\" asks " + std::to_string(r.value) +
-              " words of a block of " + std::to_string(existing));
-      const SharedBlocks::Answer a = host_.sharedBlocks().request(name, r.value);
-      writeBoundPointer(variable, a.address);
-      return a.created ? 1 : 0;
-    }
+    case HR_SHARED_BLOCK:
+      return sharedBlockRequest(r);
     case HR_TEXT_OUT: {
       if (!p) return noPin();
       if (!r.ptr) fault("HR_TEXT_OUT without a text");
@@ -404,6 +370,51 @@ int Instance::audioRequest(const Request& r) {
       fault("unknown audio request " + std::to_string(r.opcode));
       return 0;
   }
+}
+
+int Instance::stampNotBefore(const Request& r, int clock, int now) {
+  if (!clockBefore(clock, now)) return clock;
+  fault(requestName(Side::Audio, r.opcode) + " for clock " + std::to_string(clock) + " before " +
+        std::to_string(now));
+  return now;
+}
+
+void Instance::copyPinText(const DspPin& p, const Request& r) {
+  if (!r.ptr || r.value <= 0) {
+    fault("HR_PIN_TEXT_COPY without a buffer");
+    return;
+  }
+  const size_t n = std::min(p.text.size(), static_cast<size_t>(r.value - 1));
+  std::memcpy(r.ptr, p.text.data(), n);
+  static_cast<char*>(r.ptr)[n] = '\0';
+}
+
+void Instance::postRequestedEvent(const Request& r, int now) {
+  if (!r.ptr) {
+    fault("HR_POST_EVENT without an event");
+    return;
+  }
+  HostEvent e;
+  std::memcpy(&e, r.ptr, sizeof e);
+  // A stamp in the past is reported and kept: delivery restamps it.
+  stampNotBefore(r, e.time_stamp, now);
+  queueEvent(e);
+}
+
+int Instance::sharedBlockRequest(const Request& r) {
+  void* variable = intToAddress<void>(r.index);
+  if (!variable || !r.ptr) {
+    fault("HR_SHARED_BLOCK without a variable or a name");
+    return 0;
+  }
+  const std::string name(static_cast<const char*>(r.ptr));
+  const int existing = host_.sharedBlocks().wordsOf(name);
+  if (existing && existing < r.value)
+    fault("HR_SHARED_BLOCK \"" + name + "\" asks " + std::to_string(r.value) +
+          " words of a block of " + std::to_string(existing));
+  const SharedBlocks::Answer a = host_.sharedBlocks().request(name, r.value);
+  writeBoundPointer(variable, a.address);
+  return a.created ? 1 : 0;
 }
 
 }  // namespace testhost

@@ -123,6 +123,8 @@ void Instance::draw(WindowInfo* wi) {
 
 // ---- requests of the GUI object ----
 
+// A switch over the request codes, as the audio side's; the longer answers
+// are the functions after it.
 int Instance::guiRequest(const Request& r) {
   GuiPin* g = guiPin(r.index);
   const bool writes_pin =
@@ -165,28 +167,9 @@ int Instance::guiRequest(const Request& r) {
         return addressToInt(kNoText);
       }
       return addressToInt(g->text.c_str());
-    case GR_ADD_PIN: {
-      // Numbered in registration order from each open on, so a second
-      // open that registers again finds its pins and their values.
-      const int number = registered_pins_++;
-      const std::string name = r.ptr ? static_cast<const char*>(r.ptr) : "";
-      if (GuiPin* existing = guiPin(number)) {
-        if (existing->property >= 0) {
-          fault("GR_ADD_PIN " + std::to_string(number) + " takes the place of a described pin");
-        } else if (existing->datatype == r.index) {
-          existing->name = name;
-          existing->direction = r.value;
-          return 0;
-        }
-      }
-      auto added = std::make_unique<GuiPin>();
-      added->number = number;
-      added->datatype = r.index;
-      added->direction = r.value;
-      added->name = name;
-      addGuiPin(std::move(added));
+    case GR_ADD_PIN:
+      registerGuiPin(r);
       return 0;
-    }
     case GR_WINDOW_HANDLE:
       return static_cast<int>(host_.contexts().windowOf(r.index));
     case GR_GET_PIN_VALUE:
@@ -205,19 +188,9 @@ int Instance::guiRequest(const Request& r) {
       if (!g) return noPin();
       g->choices = r.ptr ? static_cast<const char*>(r.ptr) : "";
       return 0;
-    case GR_GET_PIN_WIDE_TEXT: {
+    case GR_GET_PIN_WIDE_TEXT:
       if (!g) return noPin();
-      // One unit per byte: the texts are in the Windows code page, whose
-      // first 256 code points match Latin-1.
-      const int length = static_cast<int>(g->text.size());
-      if (r.value > 0 && r.ptr) {
-        auto* units = static_cast<char16_t*>(r.ptr);
-        const int n = std::min(length, r.value);
-        for (int k = 0; k < n; ++k) units[k] = static_cast<unsigned char>(g->text[k]);
-        if (n < r.value) units[n] = u'\0';
-      }
-      return length;
-    }
+      return copyWideText(*g, r);
     case GR_CAPTURE_MOUSE:
       host_.capture_ = this;
       return 0;
@@ -228,22 +201,60 @@ int Instance::guiRequest(const Request& r) {
       return host_.capture_ == this ? 1 : 0;
     case GR_PARENT_CONTEXT:
       return static_cast<int>(host_.contexts().parentOf(r.index));
-    case GR_TO_SCREEN: {
-      if (!r.ptr) {
-        fault("GR_TO_SCREEN without a point");
-        return 0;
-      }
-      Point point;
-      std::memcpy(&point, r.ptr, sizeof point);
-      point.x += host_.contexts().screenDx();
-      point.y += host_.contexts().screenDy();
-      std::memcpy(r.ptr, &point, sizeof point);
+    case GR_TO_SCREEN:
+      toScreen(r);
       return 0;
-    }
     default:
       fault("unknown GUI request " + std::to_string(r.opcode));
       return 0;
   }
+}
+
+void Instance::registerGuiPin(const Request& r) {
+  // Numbered in registration order from each open on, so a second
+  // open that registers again finds its pins and their values.
+  const int number = registered_pins_++;
+  const std::string name = r.ptr ? static_cast<const char*>(r.ptr) : "";
+  if (GuiPin* existing = guiPin(number)) {
+    if (existing->property >= 0) {
+      fault("GR_ADD_PIN " + std::to_string(number) + " takes the place of a described pin");
+    } else if (existing->datatype == r.index) {
+      existing->name = name;
+      existing->direction = r.value;
+      return;
+    }
+  }
+  auto added = std::make_unique<GuiPin>();
+  added->number = number;
+  added->datatype = r.index;
+  added->direction = r.value;
+  added->name = name;
+  addGuiPin(std::move(added));
+}
+
+int Instance::copyWideText(const GuiPin& g, const Request& r) const {
+  // One unit per byte: the texts are in the Windows code page, whose
+  // first 256 code points match Latin-1.
+  const int length = static_cast<int>(g.text.size());
+  if (r.value > 0 && r.ptr) {
+    auto* units = static_cast<char16_t*>(r.ptr);
+    const int n = std::min(length, r.value);
+    for (int k = 0; k < n; ++k) units[k] = static_cast<unsigned char>(g.text[k]);
+    if (n < r.value) units[n] = u'\0';
+  }
+  return length;
+}
+
+void Instance::toScreen(const Request& r) {
+  if (!r.ptr) {
+    fault("GR_TO_SCREEN without a point");
+    return;
+  }
+  Point point;
+  std::memcpy(&point, r.ptr, sizeof point);
+  point.x += host_.contexts().screenDx();
+  point.y += host_.contexts().screenDy();
+  std::memcpy(r.ptr, &point, sizeof point);
 }
 
 }  // namespace testhost

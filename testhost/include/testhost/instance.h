@@ -174,6 +174,15 @@ class Instance {
   int audioRequest(const Request& r);
   int guiRequest(const Request& r);
   void fault(std::string text);
+  // The stamp an output or posted event takes effect at: never before now,
+  // and an earlier one is a fault.
+  int stampNotBefore(const Request& r, int clock, int now);
+  void copyPinText(const DspPin& pin, const Request& r);
+  void postRequestedEvent(const Request& r, int now);
+  int sharedBlockRequest(const Request& r);
+  void registerGuiPin(const Request& r);
+  int copyWideText(const GuiPin& pin, const Request& r) const;
+  void toScreen(const Request& r);
 
   // Events and running
   void queueEvent(HostEvent event);
