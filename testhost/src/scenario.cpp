@@ -152,14 +152,75 @@ class Runner {
   void printLog(Instance& i);
   void printAudio(Instance& i, int pin);
   void printTimeInfo();
-  std::string close(const std::string& how);
-  std::string loadLibrary(Args& args);
-  std::string newInstance(Args& args);
-  std::string transport(Args& args);
-  std::string audioGenerator(Instance& i, Args& args);
-  std::string audioFromWav(Instance& i, Args& args);
-  std::string addSink(Instance& i, const std::string& command, Args& args);
-  std::string plot(Instance& i, Args& args);
+
+  // One command of a line: its verb, the rest of the line, and the current
+  // instance for a verb that works on one.
+  struct Verb;
+  struct Command {
+    const Verb& verb;
+    Args& args;
+    Instance* i;
+    // The message for arguments that do not parse: "<verb> takes <shape>".
+    std::string takes() const;
+  };
+  // The language: each verb, whether it needs an instance, the shape of its
+  // arguments, and what runs it (an empty answer, or what was wrong).
+  enum class Scope { Host, Instance };
+  struct Verb {
+    const char* name;
+    Scope scope;
+    const char* shape;
+    std::string (Runner::*run)(Command&);
+  };
+  static const Verb kVerbs[];
+
+  // Verbs about the host or choosing an instance
+  std::string rate(Command& c);
+  std::string block(Command& c);
+  std::string newInstance(Command& c);
+  std::string loadLibrary(Command& c);
+  std::string transport(Command& c);
+  std::string printTimeInfo(Command& c);
+  std::string lead(Command& c);
+  std::string use(Command& c);
+  std::string messages(Command& c);
+  std::string deliver(Command& c);
+  std::string run(Command& c);
+  std::string connect(Command& c);
+  std::string echo(Command& c);
+  std::string bank(Command& c);
+  // Verbs on the current instance
+  std::string count(Command& c);
+  std::string open(Command& c);
+  std::string guiOpen(Command& c);
+  std::string setText(Command& c);
+  std::string setInt(Command& c);
+  std::string setFloat(Command& c);
+  std::string audioFromWav(Command& c);
+  std::string addSink(Command& c);
+  std::string plot(Command& c);
+  std::string record(Command& c);
+  std::string audioGenerator(Command& c);
+  std::string link(Command& c);
+  std::string status(Command& c);
+  std::string midi(Command& c);
+  std::string announce(Command& c);
+  std::string connected(Command& c);
+  std::string report(Command& c);
+  std::string mouse(Command& c);
+  std::string draw(Command& c);
+  std::string window(Command& c);
+  std::string png(Command& c);
+  std::string menuChoice(Command& c);
+  std::string printPins(Command& c);
+  std::string printGuiPins(Command& c);
+  std::string printDescriptions(Command& c);
+  std::string printOutputs(Command& c);
+  std::string printAudio(Command& c);
+  std::string printState(Command& c);
+  std::string printLog(Command& c);
+  std::string skipLog(Command& c);
+  std::string close(Command& c);
   // Writes the files of one instance's outputs, or of all when null.
   void writeSinks(const Instance* of);
 
@@ -261,9 +322,9 @@ void Runner::printAudio(Instance& i, int pin) {
   out_ << "\n";
 }
 
-std::string Runner::close(const std::string& how) {
-  Instance* i = current();
-  if (!i) return "no instance";
+std::string Runner::close(Command& c) {
+  const std::string how = c.args.rest();
+  Instance* i = c.i;
   if (how == "audio" || how == "gui") {
     // One side; the instance stays, its other side running.
     const int answer = how == "audio" ? host_.closeAudio(*i) : host_.closeGui(*i);
@@ -273,7 +334,7 @@ std::string Runner::close(const std::string& how) {
     return {};
   }
   if (how != "audio-first" && how != "gui-first")
-    return "close takes audio-first, gui-first, audio or gui";
+    return c.takes();
   printFaults();
   writeSinks(i);
   const std::string name = i->name();
@@ -289,9 +350,9 @@ std::string Runner::close(const std::string& how) {
   return {};
 }
 
-std::string Runner::loadLibrary(Args& args) {
+std::string Runner::loadLibrary(Command& c) {
   std::string name, path;
-  if (!args.word(name) || !args.text(path) || path.empty()) return "library takes <name> <path>";
+  if (!c.args.word(name) || !c.args.text(path) || path.empty()) return c.takes();
   if (name == "main" || libraries_.count(name)) return "a library " + name + " is loaded";
   // A relative path starts in the folder of the scenario's own library.
   const bool absolute = path[0] == '/' || path[0] == '\\' || (path.size() > 1 && path[1] == ':');
@@ -311,9 +372,10 @@ std::string Runner::loadLibrary(Args& args) {
   return {};
 }
 
-std::string Runner::newInstance(Args& args) {
+std::string Runner::newInstance(Command& c) {
+  Args& args = c.args;
   std::string name, from;
-  if (!args.word(name)) return "new takes a name";
+  if (!args.word(name)) return c.takes();
   if (host_.find(name)) return "an instance " + name + " exists";
   const Library* library = &library_;
   if (args.word(from) && from != "main") {
@@ -326,9 +388,10 @@ std::string Runner::newInstance(Args& args) {
   return {};
 }
 
-std::string Runner::transport(Args& args) {
+std::string Runner::transport(Command& c) {
+  Args& args = c.args;
   std::string what;
-  if (!args.word(what)) return "transport takes a change";
+  if (!args.word(what)) return c.takes();
   int clock = host_.clock();
   if (what[0] == '@') {
     char* end = nullptr;
@@ -378,10 +441,12 @@ void Runner::printTimeInfo() {
   out_ << text;
 }
 
-std::string Runner::audioGenerator(Instance& i, Args& args) {
+std::string Runner::audioGenerator(Command& c) {
+  Instance& i = *c.i;
+  Args& args = c.args;
   int pin;
   std::string kind;
-  if (!args.integer(pin) || !args.word(kind)) return "audio-gen takes <pin> <kind> ...";
+  if (!args.integer(pin) || !args.word(kind)) return c.takes();
   AudioGenerator g;
   float a, b;
   int n;
@@ -421,11 +486,13 @@ bool parsePins(const std::string& text, std::vector<int>& pins) {
   return true;
 }
 
-std::string Runner::audioFromWav(Instance& i, Args& args) {
+std::string Runner::audioFromWav(Command& c) {
+  Instance& i = *c.i;
+  Args& args = c.args;
   int pin, channel = 1;
   std::string path;
   if (!args.integer(pin) || !args.word(path) || (!args.done() && !args.integer(channel)))
-    return "audio-wav takes <pin> <file> [channel]";
+    return c.takes();
   WavAudio wav;
   std::string error;
   if (!readWav(path, wav, &error)) return "cannot read " + path + ": " + error;
@@ -443,17 +510,20 @@ std::string Runner::audioFromWav(Instance& i, Args& args) {
   return {};
 }
 
-std::string Runner::addSink(Instance& i, const std::string& command, Args& args) {
+std::string Runner::addSink(Command& c) {
+  Instance& i = *c.i;
+  Args& args = c.args;
+  const std::string command = c.verb.name;
   Sink s;
   s.instance = i.name();
   if (command == "wav-out") {
     std::string pins, format = "float";
     if (!args.word(pins) || !args.word(s.path) || (!args.done() && !args.word(format)))
-      return "wav-out takes <pin>[,<pin>...] <file> [float|16]";
+      return c.takes();
     if (format != "float" && format != "16") return "wav-out writes float or 16";
     s.kind = Sink::Wav;
     s.format = format == "16" ? WavSampleFormat::Pcm16 : WavSampleFormat::Float32;
-    if (!parsePins(pins, s.pins)) return "wav-out takes <pin>[,<pin>...] <file> [float|16]";
+    if (!parsePins(pins, s.pins)) return c.takes();
     for (int pin : s.pins) {
       const DspPin* p = i.pin(pin);
       if (!p || p->datatype != DT_FSAMPLE) return "no audio pin " + std::to_string(pin);
@@ -471,7 +541,7 @@ std::string Runner::addSink(Instance& i, const std::string& command, Args& args)
       int format = 1;
       if (!args.number(bpm) || !(bpm > 0.0f) || (!args.done() && !args.integer(format)) ||
           (format != 0 && format != 1))
-        return "midi-file takes <file> <tempo> [0|1]";
+        return c.takes();
       s.smf.bpm = bpm;
       s.smf.format = format;
     }
@@ -510,14 +580,14 @@ bool plotLabels(Args& args, PlotLabels& labels) {
   return true;
 }
 
-std::string Runner::plot(Instance& i, Args& args) {
+std::string Runner::plot(Command& c) {
+  Instance& i = *c.i;
+  Args& args = c.args;
   std::string path, kind, list;
   int first = 0, count = -1;
   std::vector<int> pins;
   PlotLabels labels;
-  const char* const usage =
-      "plot takes <file> signal|spectrum <pin>[,<pin>...] [<first sample> <count>] [volts] "
-      "[title <text>] [name <text>]... [y <text>] [range <low> <high>]";
+  const std::string usage = c.takes();
   if (!args.word(path) || !args.word(kind) || !args.word(list) || !parsePins(list, pins) ||
       (kind != "signal" && kind != "spectrum"))
     return usage;
@@ -611,228 +681,387 @@ void Runner::writeSinks(const Instance* of) {
   }
 }
 
+std::string Runner::Command::takes() const {
+  return std::string(verb.name) + " takes " + verb.shape;
+}
+
+const Runner::Verb Runner::kVerbs[] = {
+    {"rate", Scope::Host, "a sample rate", &Runner::rate},
+    {"block", Scope::Host, "a positive size", &Runner::block},
+    {"new", Scope::Host, "a name", &Runner::newInstance},
+    {"library", Scope::Host, "<name> <path>", &Runner::loadLibrary},
+    {"transport", Scope::Host, "a change", &Runner::transport},
+    {"print-time-info", Scope::Host, "nothing", &Runner::printTimeInfo},
+    {"lead", Scope::Host, "the name of an instance", &Runner::lead},
+    {"use", Scope::Host, "the name of an instance", &Runner::use},
+    {"messages", Scope::Host, "immediate or queued", &Runner::messages},
+    {"deliver", Scope::Host, "nothing, gui, audio or next", &Runner::deliver},
+    {"run", Scope::Host, "a sample count", &Runner::run},
+    {"connect", Scope::Host, "<from> <out-pin> <to> <in-pin>", &Runner::connect},
+    {"echo", Scope::Host, "a text", &Runner::echo},
+    {"bank", Scope::Host, "<slot 0-254> <path>", &Runner::bank},
+    {"repeats", Scope::Instance, "a count", &Runner::count},
+    {"pin-count", Scope::Instance, "a count", &Runner::count},
+    {"open", Scope::Instance, "nothing", &Runner::open},
+    {"gui-open", Scope::Instance, "0 or 1", &Runner::guiOpen},
+    {"set-text", Scope::Instance, "<pin> <text>", &Runner::setText},
+    {"set-gui-text", Scope::Instance, "<pin> <text>", &Runner::setText},
+    {"set-int", Scope::Instance, "<pin> <int>", &Runner::setInt},
+    {"set-gui-int", Scope::Instance, "<pin> <int>", &Runner::setInt},
+    {"set-float", Scope::Instance, "<pin> <number>", &Runner::setFloat},
+    {"set-gui-float", Scope::Instance, "<pin> <number>", &Runner::setFloat},
+    {"audio", Scope::Instance, "<pin> <number>", &Runner::setFloat},
+    {"audio-wav", Scope::Instance, "<pin> <file> [channel]", &Runner::audioFromWav},
+    {"wav-out", Scope::Instance, "<pin>[,<pin>...] <file> [float|16]", &Runner::addSink},
+    {"midi-listing", Scope::Instance, "a file name", &Runner::addSink},
+    {"midi-file", Scope::Instance, "<file> <tempo> [0|1]", &Runner::addSink},
+    {"plot", Scope::Instance,
+     "<file> signal|spectrum <pin>[,<pin>...] [<first sample> <count>] [volts] "
+     "[title <text>] [name <text>]... [y <text>] [range <low> <high>]",
+     &Runner::plot},
+    {"record", Scope::Instance, "on or off", &Runner::record},
+    {"audio-gen", Scope::Instance, "<pin> <kind> ...", &Runner::audioGenerator},
+    {"link", Scope::Instance, "an audio input pin", &Runner::link},
+    {"status", Scope::Instance, "<pin> <status>", &Runner::status},
+    {"midi", Scope::Instance, "<clock> <pin> <hex bytes>", &Runner::midi},
+    {"announce", Scope::Instance, "nothing", &Runner::announce},
+    {"connected", Scope::Instance, "<pin> <0|1>", &Runner::connected},
+    {"report", Scope::Instance, "a GUI pin", &Runner::report},
+    {"mouse-down", Scope::Instance, "<x> <y> [flags]", &Runner::mouse},
+    {"mouse-up", Scope::Instance, "<x> <y> [flags]", &Runner::mouse},
+    {"mouse-move", Scope::Instance, "<x> <y> [flags]", &Runner::mouse},
+    {"draw", Scope::Instance, "nothing", &Runner::draw},
+    {"window", Scope::Instance, "<width> <height>", &Runner::window},
+    {"png", Scope::Instance, "a file name", &Runner::png},
+    {"menu-choice", Scope::Instance, "a command id", &Runner::menuChoice},
+    {"print-pins", Scope::Instance, "nothing", &Runner::printPins},
+    {"print-gui-pins", Scope::Instance, "nothing", &Runner::printGuiPins},
+    {"print-descriptions", Scope::Instance, "nothing", &Runner::printDescriptions},
+    {"print-outputs", Scope::Instance, "nothing", &Runner::printOutputs},
+    {"print-audio", Scope::Instance, "a pin", &Runner::printAudio},
+    {"print-state", Scope::Instance, "nothing", &Runner::printState},
+    {"print-log", Scope::Instance, "nothing", &Runner::printLog},
+    {"skip-log", Scope::Instance, "nothing", &Runner::skipLog},
+    {"close", Scope::Instance, "audio-first, gui-first, audio or gui", &Runner::close},
+};
+
 std::string Runner::line(const std::string& text) {
   Args args(text);
-  std::string command;
-  if (!args.word(command) || command[0] == '#') return {};
-
-  // Commands about the host or choosing an instance.
-  if (command == "rate") {
-    float rate;
-    if (!args.number(rate)) return "rate takes a sample rate";
-    host_.setSampleRate(rate);
-    return {};
+  std::string name;
+  if (!args.word(name) || name[0] == '#') return {};
+  const Verb* verb = nullptr;
+  for (const Verb& v : kVerbs)
+    if (name == v.name) verb = &v;
+  if (verb && verb->scope == Scope::Host) {
+    Command c{*verb, args, nullptr};
+    return (this->*verb->run)(c);
   }
-  if (command == "block") {
-    int size;
-    if (!args.integer(size) || size <= 0) return "block takes a positive size";
-    host_.setBlockSize(size);
-    return {};
-  }
-  if (command == "new") return newInstance(args);
-  if (command == "library") return loadLibrary(args);
-  if (command == "transport") return transport(args);
-  if (command == "print-time-info") {
-    printTimeInfo();
-    return {};
-  }
-  if (command == "lead") {
-    std::string name;
-    Instance* lead = args.word(name) ? host_.find(name) : nullptr;
-    if (!lead) return "lead takes the name of an instance";
-    host_.setLead(lead->library(), name);
-    return {};
-  }
-  if (command == "use") {
-    std::string name;
-    if (!args.word(name) || !host_.find(name)) return "use takes the name of an instance";
-    current_ = host_.find(name);
-    return {};
-  }
-  if (command == "messages") {
-    const std::string how = args.rest();
-    if (how == "immediate")
-      host_.setDelivery(Delivery::Immediate);
-    else if (how == "queued")
-      host_.setDelivery(Delivery::Queued);
-    else
-      return "messages takes immediate or queued";
-    return {};
-  }
-  if (command == "deliver") {
-    const std::string to = args.rest();
-    if (to.empty())
-      host_.deliverMessages();
-    else if (to == "gui")
-      host_.deliverMessages(Side::Gui);
-    else if (to == "audio")
-      host_.deliverMessages(Side::Audio);
-    else if (to == "next")
-      host_.deliverNextMessage();
-    else
-      return "deliver takes nothing, gui, audio or next";
-    return {};
-  }
-  if (command == "run") {
-    int samples;
-    if (!args.integer(samples) || samples < 0) return "run takes a sample count";
-    host_.run(samples);
-    return {};
-  }
-  if (command == "connect") {
-    std::string from, to;
-    int out_pin, in_pin;
-    if (!args.word(from) || !args.integer(out_pin) || !args.word(to) || !args.integer(in_pin))
-      return "connect takes <from> <out-pin> <to> <in-pin>";
-    Instance* a = host_.find(from);
-    Instance* b = host_.find(to);
-    if (!a || !b) return "connect names an instance that does not exist";
-    if (!host_.connect(*a, out_pin, *b, in_pin)) return "those pins cannot be connected";
-    return {};
-  }
-  if (command == "echo") {
-    out_ << args.rest() << "\n";
-    return {};
-  }
-  if (command == "bank") {
-    int slot;
-    std::string path;
-    if (!args.integer(slot) || slot < 0 || slot >= sample_bank::kSlotCount || !args.text(path))
-      return "bank takes <slot 0-254> <path>";
-    const BankImage bank = hostBank(host_);
-    if (!bank.valid()) return "the host has no sample bank blocks";
-    bank.setPath(slot, path);
-    return {};
-  }
-
+  // The first verb that needs an instance adds "main".
   Instance* i = current();
   if (!i) return "no current instance (use new)";
-  int pin = 0;
-  std::string value;
+  if (!verb) return "unknown command " + name;
+  Command c{*verb, args, i};
+  if (std::string error = (this->*verb->run)(c); !error.empty()) return error;
+  // A close prints what its instance leaves as it goes.
+  if (verb->run != &Runner::close) printFaults();
+  return {};
+}
 
-  if (command == "repeats" || command == "pin-count") {
-    int n;
-    if (!args.integer(n) || n < 0) return command + " takes a count";
-    if (command == "repeats")
-      i->setRepeats(n);
-    else
-      i->setPinCount(n);
-  } else if (command == "open") {
-    i->open();
-  } else if (command == "gui-open") {
-    int index = 0;
-    if (!args.done() && !args.integer(index)) return "gui-open takes 0 or 1";
-    i->openGui(index);
-  } else if (command == "set-text" || command == "set-gui-text") {
-    if (!args.integer(pin) || !args.text(value)) return command + " takes <pin> <text>";
-    const bool ok = command == "set-text" ? i->setText(pin, value) : i->setGuiText(pin, value);
-    if (!ok) return "no text pin " + std::to_string(pin);
-  } else if (command == "set-int" || command == "set-gui-int") {
-    int n;
-    if (!args.integer(pin) || !args.integer(n)) return command + " takes <pin> <int>";
-    const bool ok = command == "set-int" ? i->setInt(pin, n) : i->setGuiInt(pin, n);
-    if (!ok) return "no such pin " + std::to_string(pin);
-  } else if (command == "set-float" || command == "set-gui-float" || command == "audio") {
-    float f;
-    if (!args.integer(pin) || !args.number(f)) return command + " takes <pin> <number>";
-    const bool ok = command == "set-float"       ? i->setFloat(pin, f)
-                    : command == "set-gui-float" ? i->setGuiFloat(pin, f)
-                                                 : i->setAudio(pin, f);
-    if (!ok) return "no such pin " + std::to_string(pin);
-  } else if (command == "audio-wav") {
-    if (std::string e = audioFromWav(*i, args); !e.empty()) return e;
-  } else if (command == "wav-out" || command == "midi-listing" || command == "midi-file") {
-    if (std::string e = addSink(*i, command, args); !e.empty()) return e;
-  } else if (command == "plot") {
-    if (std::string e = plot(*i, args); !e.empty()) return e;
-  } else if (command == "record") {
-    const std::string how = args.rest();
-    if (how != "on" && how != "off") return "record takes on or off";
-    i->setRecording(how == "on");
-  } else if (command == "audio-gen") {
-    if (std::string e = audioGenerator(*i, args); !e.empty()) return e;
-  } else if (command == "link") {
-    // The bank's address as the input's bits, never through a float value.
-    const BankImage bank = hostBank(host_);
-    if (!args.integer(pin) || !i->setAudio(pin, 0.0f)) return "link takes an audio input pin";
-    i->pin(pin)->word = bank.linkBits();
-  } else if (command == "status") {
-    int status;
-    if (!args.integer(pin) || !args.integer(status)) return "status takes <pin> <status>";
-    if (!i->sendStatus(pin, status)) return "no pin " + std::to_string(pin);
-  } else if (command == "midi") {
-    int clock;
-    if (!args.integer(clock) || !args.integer(pin)) return "midi takes <clock> <pin> <hex bytes>";
-    std::string hex = args.rest();
-    hex.erase(std::remove(hex.begin(), hex.end(), ' '), hex.end());
-    if (hex.empty() || hex.size() % 2 || hex.size() > 8) return "midi takes one to four bytes";
-    uint32_t word = 0;
-    for (size_t k = 0; k < hex.size() / 2; ++k) {
-      const std::string pair = hex.substr(2 * k, 2);
-      char* end = nullptr;
-      const unsigned long byte = std::strtoul(pair.c_str(), &end, 16);
-      if (*end) return "midi takes hex bytes";
-      word |= static_cast<uint32_t>(byte) << (8 * k);
-    }
-    if (!i->sendMidi(pin, clock, static_cast<int>(word))) return "no MIDI input " + std::to_string(pin);
-  } else if (command == "announce") {
-    i->announceInputs();
-  } else if (command == "connected") {
-    int on;
-    if (!args.integer(pin) || !args.integer(on)) return "connected takes <pin> <0|1>";
-    i->setConnected(pin, on != 0);
-  } else if (command == "report") {
-    if (!args.integer(pin)) return "report takes a GUI pin";
-    i->reportGuiPin(pin);
-  } else if (command == "mouse-down" || command == "mouse-up" || command == "mouse-move") {
-    int x, y, flags = 0;
-    if (!args.integer(x) || !args.integer(y)) return command + " takes <x> <y> [flags]";
-    if (!args.done() && !args.integer(flags)) return command + " takes <x> <y> [flags]";
-    if (command == "mouse-down") i->mouseDown(x, y, flags);
-    if (command == "mouse-up") i->mouseUp(x, y, flags);
-    if (command == "mouse-move") i->mouseMove(x, y, flags);
-  } else if (command == "draw") {
-    i->draw();
-  } else if (command == "window") {
-    int w, h;
-    if (!args.integer(w) || !args.integer(h)) return "window takes <width> <height>";
-    i->window().width = w;
-    i->window().height = h;
-  } else if (command == "png") {
-    const std::string path = args.rest();
-    if (path.empty()) return "png takes a file name";
-    std::string error;
-    if (paintPanel(*i, path, &error))
-      out_ << "png " << path << "\n";
-    else
-      out_ << "png " << path << ": " << error << "\n";
-  } else if (command == "menu-choice") {
-    int id;
-    if (!args.integer(id)) return "menu-choice takes a command id";
-    if (!scriptMenuChoice(i->library(), id)) return "menu answers cannot be scripted here";
-  } else if (command == "print-pins") {
-    printDspPins(*i, out_);
-  } else if (command == "print-gui-pins") {
-    printGuiPins(*i, out_);
-  } else if (command == "print-descriptions") {
-    printDescriptions(*i, out_);
-  } else if (command == "print-outputs") {
-    printOutputs(*i);
-  } else if (command == "print-audio") {
-    if (!args.integer(pin)) return "print-audio takes a pin";
-    printAudio(*i, pin);
-  } else if (command == "print-state") {
-    printState(*i);
-  } else if (command == "print-log") {
-    printLog(*i);
-  } else if (command == "skip-log") {
-    seen_[i->name()].log = i->log().calls().size();
-  } else if (command == "close") {
-    return close(args.rest());
-  } else {
-    return "unknown command " + command;
+// ---- verbs about the host or choosing an instance ----
+
+std::string Runner::rate(Command& c) {
+  float rate;
+  if (!c.args.number(rate)) return c.takes();
+  host_.setSampleRate(rate);
+  return {};
+}
+
+std::string Runner::block(Command& c) {
+  int size;
+  if (!c.args.integer(size) || size <= 0) return c.takes();
+  host_.setBlockSize(size);
+  return {};
+}
+
+std::string Runner::printTimeInfo(Command&) {
+  printTimeInfo();
+  return {};
+}
+
+std::string Runner::lead(Command& c) {
+  std::string name;
+  Instance* lead = c.args.word(name) ? host_.find(name) : nullptr;
+  if (!lead) return c.takes();
+  host_.setLead(lead->library(), name);
+  return {};
+}
+
+std::string Runner::use(Command& c) {
+  std::string name;
+  if (!c.args.word(name) || !host_.find(name)) return c.takes();
+  current_ = host_.find(name);
+  return {};
+}
+
+std::string Runner::messages(Command& c) {
+  const std::string how = c.args.rest();
+  if (how == "immediate")
+    host_.setDelivery(Delivery::Immediate);
+  else if (how == "queued")
+    host_.setDelivery(Delivery::Queued);
+  else
+    return c.takes();
+  return {};
+}
+
+std::string Runner::deliver(Command& c) {
+  const std::string to = c.args.rest();
+  if (to.empty())
+    host_.deliverMessages();
+  else if (to == "gui")
+    host_.deliverMessages(Side::Gui);
+  else if (to == "audio")
+    host_.deliverMessages(Side::Audio);
+  else if (to == "next")
+    host_.deliverNextMessage();
+  else
+    return c.takes();
+  return {};
+}
+
+std::string Runner::run(Command& c) {
+  int samples;
+  if (!c.args.integer(samples) || samples < 0) return c.takes();
+  host_.run(samples);
+  return {};
+}
+
+std::string Runner::connect(Command& c) {
+  std::string from, to;
+  int out_pin, in_pin;
+  if (!c.args.word(from) || !c.args.integer(out_pin) || !c.args.word(to) ||
+      !c.args.integer(in_pin))
+    return c.takes();
+  Instance* a = host_.find(from);
+  Instance* b = host_.find(to);
+  if (!a || !b) return "connect names an instance that does not exist";
+  if (!host_.connect(*a, out_pin, *b, in_pin)) return "those pins cannot be connected";
+  return {};
+}
+
+std::string Runner::echo(Command& c) {
+  out_ << c.args.rest() << "\n";
+  return {};
+}
+
+std::string Runner::bank(Command& c) {
+  int slot;
+  std::string path;
+  if (!c.args.integer(slot) || slot < 0 || slot >= sample_bank::kSlotCount || !c.args.text(path))
+    return c.takes();
+  const BankImage bank = hostBank(host_);
+  if (!bank.valid()) return "the host has no sample bank blocks";
+  bank.setPath(slot, path);
+  return {};
+}
+
+// ---- verbs on the current instance ----
+
+std::string Runner::count(Command& c) {
+  int n;
+  if (!c.args.integer(n) || n < 0) return c.takes();
+  if (c.verb.name == std::string("repeats"))
+    c.i->setRepeats(n);
+  else
+    c.i->setPinCount(n);
+  return {};
+}
+
+std::string Runner::open(Command& c) {
+  c.i->open();
+  return {};
+}
+
+std::string Runner::guiOpen(Command& c) {
+  int index = 0;
+  if (!c.args.done() && !c.args.integer(index)) return c.takes();
+  c.i->openGui(index);
+  return {};
+}
+
+std::string Runner::setText(Command& c) {
+  int pin;
+  std::string value;
+  if (!c.args.integer(pin) || !c.args.text(value)) return c.takes();
+  const bool ok = c.verb.name == std::string("set-text") ? c.i->setText(pin, value)
+                                                         : c.i->setGuiText(pin, value);
+  if (!ok) return "no text pin " + std::to_string(pin);
+  return {};
+}
+
+std::string Runner::setInt(Command& c) {
+  int pin, n;
+  if (!c.args.integer(pin) || !c.args.integer(n)) return c.takes();
+  const bool ok = c.verb.name == std::string("set-int") ? c.i->setInt(pin, n)
+                                                        : c.i->setGuiInt(pin, n);
+  if (!ok) return "no such pin " + std::to_string(pin);
+  return {};
+}
+
+std::string Runner::setFloat(Command& c) {
+  int pin;
+  float f;
+  if (!c.args.integer(pin) || !c.args.number(f)) return c.takes();
+  const std::string name = c.verb.name;
+  const bool ok = name == "set-float"       ? c.i->setFloat(pin, f)
+                  : name == "set-gui-float" ? c.i->setGuiFloat(pin, f)
+                                            : c.i->setAudio(pin, f);
+  if (!ok) return "no such pin " + std::to_string(pin);
+  return {};
+}
+
+std::string Runner::record(Command& c) {
+  const std::string how = c.args.rest();
+  if (how != "on" && how != "off") return c.takes();
+  c.i->setRecording(how == "on");
+  return {};
+}
+
+std::string Runner::link(Command& c) {
+  // The bank's address as the input's bits, never through a float value.
+  const BankImage bank = hostBank(host_);
+  int pin;
+  if (!c.args.integer(pin) || !c.i->setAudio(pin, 0.0f)) return c.takes();
+  c.i->pin(pin)->word = bank.linkBits();
+  return {};
+}
+
+std::string Runner::status(Command& c) {
+  int pin, status;
+  if (!c.args.integer(pin) || !c.args.integer(status)) return c.takes();
+  if (!c.i->sendStatus(pin, status)) return "no pin " + std::to_string(pin);
+  return {};
+}
+
+std::string Runner::midi(Command& c) {
+  int clock, pin;
+  if (!c.args.integer(clock) || !c.args.integer(pin)) return c.takes();
+  std::string hex = c.args.rest();
+  hex.erase(std::remove(hex.begin(), hex.end(), ' '), hex.end());
+  if (hex.empty() || hex.size() % 2 || hex.size() > 8) return "midi takes one to four bytes";
+  uint32_t word = 0;
+  for (size_t k = 0; k < hex.size() / 2; ++k) {
+    const std::string pair = hex.substr(2 * k, 2);
+    char* end = nullptr;
+    const unsigned long byte = std::strtoul(pair.c_str(), &end, 16);
+    if (*end) return "midi takes hex bytes";
+    word |= static_cast<uint32_t>(byte) << (8 * k);
   }
-  printFaults();
+  if (!c.i->sendMidi(pin, clock, static_cast<int>(word)))
+    return "no MIDI input " + std::to_string(pin);
+  return {};
+}
+
+std::string Runner::announce(Command& c) {
+  c.i->announceInputs();
+  return {};
+}
+
+std::string Runner::connected(Command& c) {
+  int pin, on;
+  if (!c.args.integer(pin) || !c.args.integer(on)) return c.takes();
+  c.i->setConnected(pin, on != 0);
+  return {};
+}
+
+std::string Runner::report(Command& c) {
+  int pin;
+  if (!c.args.integer(pin)) return c.takes();
+  c.i->reportGuiPin(pin);
+  return {};
+}
+
+std::string Runner::mouse(Command& c) {
+  int x, y, flags = 0;
+  if (!c.args.integer(x) || !c.args.integer(y)) return c.takes();
+  if (!c.args.done() && !c.args.integer(flags)) return c.takes();
+  const std::string name = c.verb.name;
+  if (name == "mouse-down") c.i->mouseDown(x, y, flags);
+  if (name == "mouse-up") c.i->mouseUp(x, y, flags);
+  if (name == "mouse-move") c.i->mouseMove(x, y, flags);
+  return {};
+}
+
+std::string Runner::draw(Command& c) {
+  c.i->draw();
+  return {};
+}
+
+std::string Runner::window(Command& c) {
+  int w, h;
+  if (!c.args.integer(w) || !c.args.integer(h)) return c.takes();
+  c.i->window().width = w;
+  c.i->window().height = h;
+  return {};
+}
+
+std::string Runner::png(Command& c) {
+  const std::string path = c.args.rest();
+  if (path.empty()) return c.takes();
+  std::string error;
+  if (paintPanel(*c.i, path, &error))
+    out_ << "png " << path << "\n";
+  else
+    out_ << "png " << path << ": " << error << "\n";
+  return {};
+}
+
+std::string Runner::menuChoice(Command& c) {
+  int id;
+  if (!c.args.integer(id)) return c.takes();
+  if (!scriptMenuChoice(c.i->library(), id)) return "menu answers cannot be scripted here";
+  return {};
+}
+
+std::string Runner::printPins(Command& c) {
+  printDspPins(*c.i, out_);
+  return {};
+}
+
+std::string Runner::printGuiPins(Command& c) {
+  testhost::printGuiPins(*c.i, out_);
+  return {};
+}
+
+std::string Runner::printDescriptions(Command& c) {
+  testhost::printDescriptions(*c.i, out_);
+  return {};
+}
+
+std::string Runner::printOutputs(Command& c) {
+  printOutputs(*c.i);
+  return {};
+}
+
+std::string Runner::printAudio(Command& c) {
+  int pin;
+  if (!c.args.integer(pin)) return c.takes();
+  printAudio(*c.i, pin);
+  return {};
+}
+
+std::string Runner::printState(Command& c) {
+  printState(*c.i);
+  return {};
+}
+
+std::string Runner::printLog(Command& c) {
+  printLog(*c.i);
+  return {};
+}
+
+std::string Runner::skipLog(Command& c) {
+  seen_[c.i->name()].log = c.i->log().calls().size();
   return {};
 }
 
