@@ -186,6 +186,11 @@ class Module : public PinTableModule<Module> {
   void setStartValues();
   void computeBaseIncrement(float v);
   void applyDriftRate();
+  void applyDriftDepth(SEPin* pin, bool streaming);
+  void applyWaveform(int n);
+  void applyHarmonics(int n);
+  void applySync(SEPin* pin, bool streaming);
+  void restWith(ProcessFunction process);
   void applyUnison();
   void chooseProcess();
   bool silentOrHeld() const { return holdValue_ != 0 || active_ == 0; }
@@ -406,90 +411,93 @@ void Module::applyDriftRate() {
   driftNextClock_ = static_cast<uint32_t>(SampleClock());
 }
 
+void Module::applyDriftDepth(SEPin* pin, bool streaming) {
+  if (streaming) {
+    driftOn_ = 1.0f;
+    return;
+  }
+  driftOn_ = pin->currentSample();
+  if (driftOn_ == 0.0f) driftFactor_ = 1.0f;
+}
+
+void Module::applyWaveform(int n) {
+  // The instance the host named to build the sets may have gone before it
+  // ever opened; whoever it names now builds them.
+  if (g_tables.markerSeen && *g_tables.markerSeen != kSetsReadyMarker) prepareSharedTables();
+  int w = waveformValue_[n];
+  w = w < 0 ? 0 : (w > kLastWaveform ? kLastWaveform : w);
+  const float* set = g_tables.setTable[w <= kLastPlainWaveform ? w : w - kLastPlainWaveform];
+  if (!set) {  // a set that could not be had at all plays the sine
+    set = g_tables.setTable[0];
+    w = kWaveformSine;
+  }
+  voiceTable_[n] = set;
+  waveKind_[n] = w;
+}
+
+void Module::applyHarmonics(int n) {
+  const int h = harmonicsValue_[n] + 1;
+  harmonicCount_[n] = h < 1 ? 1 : (h > kHarmonics ? kHarmonics : h);
+}
+
+// A static Sync rising above 0 restarts every voice.
+void Module::applySync(SEPin* pin, bool streaming) {
+  syncStreaming_ = streaming;
+  if (streaming) return;
+  const float v = pin->currentSample();
+  if (lastSync_ <= 0.0f && v > 0.0f) resetPhases(0.0);
+  lastSync_ = v;
+}
+
+// Silent or held, the module sleeps once one block has gone.
+void Module::restWith(ProcessFunction process) {
+  switchProcess(process);
+  countdown_ = blockSize_;
+}
+
+// Settings the renderers only read are set and done with; every other
+// report ends by choosing the process function again.
 void Module::pinStatusChanged(SEPin* pin) {
   const int index = pin->getIndex();
   const bool streaming = pin->getStatus() == PS_STREAMING;
-  if (index >= kWaveform1 && index < kWaveform1 + kVoices) {
-    // The instance the host named to build the sets may have gone before
-    // it ever opened; whoever it names now builds them.
-    if (g_tables.markerSeen && *g_tables.markerSeen != kSetsReadyMarker) prepareSharedTables();
-    const int n = index - kWaveform1;
-    int w = waveformValue_[n];
-    w = w < 0 ? 0 : (w > kLastWaveform ? kLastWaveform : w);
-    const float* set = g_tables.setTable[w <= kLastPlainWaveform ? w : w - kLastPlainWaveform];
-    if (!set) {  // a set that could not be had at all plays the sine
-      set = g_tables.setTable[0];
-      w = kWaveformSine;
-    }
-    voiceTable_[n] = set;
-    waveKind_[n] = w;
-    return;
-  }
-  if (index >= kHarmonics1 && index < kHarmonics1 + kVoices) {
-    const int h = harmonicsValue_[index - kHarmonics1] + 1;
-    harmonicCount_[index - kHarmonics1] = h < 1 ? 1 : (h > kHarmonics ? kHarmonics : h);
-    return;
-  }
+  if (index >= kWaveform1 && index < kWaveform1 + kVoices) return applyWaveform(index - kWaveform1);
+  if (index >= kHarmonics1 && index < kHarmonics1 + kVoices) return applyHarmonics(index - kHarmonics1);
   switch (index) {
-    case kPitch:
-      pitchStreaming_ = streaming;
-      computeBaseIncrement(pin->currentSample());
-      chooseProcess();
-      return;
-    case kPitchMode:
-      computeBaseIncrement(pinAt(kPitch)->currentSample());
-      chooseProcess();
-      return;
     case kDriftDepth:
-      if (streaming) {
-        driftOn_ = 1.0f;
-      } else {
-        driftOn_ = pin->currentSample();
-        if (driftOn_ == 0.0f) driftFactor_ = 1.0f;
-      }
-      return;
+      return applyDriftDepth(pin, streaming);
     case kDriftRate:
-      applyDriftRate();
-      return;
+      return applyDriftRate();
     case kFreqLimit: {
       const float hz = pin->currentSample() * 10.0f;
       limitHz_ = hz > 1.0f ? hz : 1.0f;
       return;
     }
-    case kSync: {
-      if (streaming) {
-        syncStreaming_ = 1;
-      } else {
-        syncStreaming_ = 0;
-        const float v = pin->currentSample();
-        if (lastSync_ <= 0.0f && v > 0.0f) resetPhases(0.0);
-        lastSync_ = v;
-      }
-      chooseProcess();
-      return;
-    }
+    case kPitch:
+      pitchStreaming_ = streaming;
+      computeBaseIncrement(pin->currentSample());
+      break;
+    case kPitchMode:
+      computeBaseIncrement(pinAt(kPitch)->currentSample());
+      break;
+    case kSync:
+      applySync(pin, streaming);
+      break;
     case kActive:
       active_ = activeValue_;
-      if (!active_) {
-        switchProcess(processOf<&Module::processZeros>());
-        countdown_ = blockSize_;
-      }
+      if (!active_) restWith(processOf<&Module::processZeros>());
       applyUnison();
-      return;
+      break;
     case kHold:
-      if (silentOrHeld()) {
-        switchProcess(processOf<&Module::processHold>());
-        countdown_ = blockSize_;
-      }
+      if (silentOrHeld()) restWith(processOf<&Module::processHold>());
       applyUnison();
-      return;
+      break;
     case kUnison:
       applyUnison();
-      return;
+      break;
     default:
-      chooseProcess();
-      return;
+      break;
   }
+  chooseProcess();
 }
 
 // The outputs' status for the new state, and one block of zeros on every
@@ -507,7 +515,6 @@ void Module::applyUnison() {
     if (float* out = voiceOut_[n])
       for (int j = 0; j < blockSize_; ++j) out[j] = 0.0f;
   }
-  chooseProcess();
 }
 
 constexpr ProcessFunction kRendererFor[kVoices] = {
