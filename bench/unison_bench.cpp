@@ -23,28 +23,13 @@
 #include "dsp/wavetables.h"
 #include "testhost/callback.h"
 #include "testhost/host.h"
+#include "tests/unison_oscillator/osc_pins.h"
 
 namespace {
 
 using namespace testhost;
+using namespace osc_test;
 
-enum Pin {
-  kPitch = 0,
-  kDriftDepth = 2,
-  kUnison = 4,
-  kDetune = 5,
-  kStretch = 6,
-  kSync = 7,
-  kOut1 = 8,
-  kWaveform1 = 15,
-  kSyncAccuracy = 34,
-  kHold = 35,
-  kActive = 36,
-  kPulseWidth1 = 37,
-};
-constexpr int kVoices = 7;
-constexpr int kSaw = 1;
-constexpr int kPulseSaw = 11;
 constexpr float kRate = 44100.0f;
 constexpr float kPitchValue = 0.45f;  // 4.5 V, about 311 Hz
 constexpr float kLimitHz = 20000.0f;  // the Freq Limit default
