@@ -53,4 +53,8 @@ FileHandle fileClose(FileHandle file) {
   return 0;
 }
 
+// A fuzz run's buffers are small and short-lived: their pages map as they
+// are written.
+void commitPages(void*, size_t) {}
+
 }  // namespace platform
