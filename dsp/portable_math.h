@@ -21,20 +21,20 @@ inline double roundToEven(double x) { return (x + kRoundMagic) - kRoundMagic; }
 constexpr float kRoundMagicFloat = 12582912.0f;
 inline float roundToEven(float x) { return (x + kRoundMagicFloat) - kRoundMagicFloat; }
 
+// |x|. std::fabs(double) is mingw's inline x87 code, through memory; the
+// builtin clears the sign bit in an SSE2 register.
+inline double magnitude(double x) { return __builtin_fabs(x); }
+
 // x truncated toward zero, for any x: from 2^52 up no fraction bits are
 // left; below, adding 2^52 rounds the magnitude to a whole number.
 constexpr double kTwoTo52 = 4503599627370496.0;
 inline double truncPortable(double x) {
-  const double a = x < 0.0 ? -x : x;
+  const double a = magnitude(x);
   if (!(a < kTwoTo52)) return x;
   double n = (a + kTwoTo52) - kTwoTo52;
   if (n > a) n -= 1.0;
   return x < 0.0 ? -n : n;
 }
-
-// |x|. std::fabs(double) is mingw's inline x87 code, through memory; the
-// builtin clears the sign bit in an SSE2 register.
-inline double magnitude(double x) { return __builtin_fabs(x); }
 
 // Horner over 1/n! coefficients, highest first.
 template <int N>

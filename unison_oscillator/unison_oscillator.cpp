@@ -512,8 +512,7 @@ void Module::applyUnison() {
   const int first_silent = active_ ? unisonValue_ : 1;
   for (int n = first_silent; n < kVoices; ++n) {
     voicePin_[n]->sendStatus(clock, PS_ONE_CHANGE);
-    if (float* out = voiceOut_[n])
-      for (int j = 0; j < blockSize_; ++j) out[j] = 0.0f;
+    if (float* out = voiceOut_[n]) fillSamples(out, blockSize_, 0.0f);
   }
 }
 
