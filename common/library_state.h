@@ -32,8 +32,6 @@ class BusyFlag {
     owner_.store(owner);
     word_.store(kBusyClaimed);
   }
-  // The reader runs; the claim stays with whoever made it.
-  void startReading() { word_.store(kBusyLoading); }
   // The work is done, whoever did it.
   void release() {
     owner_.store(nullptr);

@@ -132,10 +132,7 @@ void Host::deliver(const Message& m) {
 }
 
 void Host::deliverMessages() {
-  for (int n = 0; !messages_.empty() && n < kMaxMessagesPerDelivery; ++n) {
-    const Message m = messages_.front();
-    messages_.erase(messages_.begin());
-    deliver(m);
+  for (int n = 0; n < kMaxMessagesPerDelivery && deliverNextMessage(); ++n) {
   }
 }
 

@@ -662,9 +662,11 @@ void Runner::writeSinks(const Instance* of) {
                                             i->midiOutputs().end());
       if (s.kind == Sink::Listing) {
         MidiListingOptions listing{s.smf.start_clock, s.smf.sample_rate, {}};
-        for (const MidiOutput& m : outputs)
+        for (const MidiOutput& m : outputs) {
+          if (listing.pin_labels.count(m.pin)) continue;
           if (std::string label = pinLabel(*i, m.pin); !label.empty())
             listing.pin_labels[m.pin] = std::move(label);
+        }
         // Binary, so both builds write the same bytes (no CR on Windows).
         std::ofstream file(s.path, std::ios::binary);
         writeMidiListing(outputs, listing, file);

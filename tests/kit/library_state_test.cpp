@@ -37,7 +37,9 @@ TEST(BusyFlag, AnInstanceThatGoesAwayFreesOnlyItsOwnOutstandingClaim) {
     SCOPED_TRACE(c.name);
     BusyFlag flag;
     ASSERT_TRUE(flag.claim(&a));
-    if (c.reading) flag.startReading();
+    if (c.reading) {
+      ASSERT_TRUE(flag.startReadingFor(&a));
+    }
     flag.releaseHeldBy(c.leaving);
     EXPECT_EQ(flag.value(), c.expected);
   }

@@ -70,6 +70,14 @@ class DisplayTest : public ::testing::Test {
     ASSERT_TRUE(display_library.loaded()) << display_library.error();
   }
 
+  // Runs and answers until nothing is out.
+  void settle() {
+    for (int i = 0; i < 4; ++i) {
+      host.run(host.blockSize());
+      host.deliverMessages();
+    }
+  }
+
   std::string file(const std::string& name, const wav_fixture::Bytes& bytes) {
     return files.file(name, bytes);
   }

@@ -13,16 +13,7 @@ struct RemovalCase {
   CloseOrder order;       // for both sides at once
 };
 
-class InstanceRemoval : public DisplayTest, public ::testing::WithParamInterface<RemovalCase> {
- protected:
-  // Runs and answers until nothing is out.
-  void settle() {
-    for (int i = 0; i < 4; ++i) {
-      host.run(host.blockSize());
-      host.deliverMessages();
-    }
-  }
-};
+class InstanceRemoval : public DisplayTest, public ::testing::WithParamInterface<RemovalCase> {};
 
 TEST_P(InstanceRemoval, ADisplayRemovedWithItsRequestOutLeavesTheOthersLoading) {
   const RemovalCase& c = GetParam();

@@ -20,14 +20,6 @@ class LateMessages : public DisplayTest {
     host.setDelivery(Delivery::Queued);
   }
 
-  // Runs and answers until nothing is out.
-  void settle() {
-    for (int i = 0; i < 4; ++i) {
-      host.run(host.blockSize());
-      host.deliverMessages();
-    }
-  }
-
   // Whether the panel draws a wave: red above the centre line on blue.
   bool drawsWave(Instance& d) {
 #ifndef _WIN32
