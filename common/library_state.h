@@ -164,6 +164,27 @@ class RecordPool {
   Node* free_ = nullptr;
 };
 
+// One instance's record from a pool, given back withdrawn when the instance
+// goes. When the pool had none to give, the instance uses a record of its
+// own, which no message may name.
+template <class T>
+class PooledRecord {
+ public:
+  explicit PooledRecord(RecordPool<T>& pool) : pool_(pool), pooled_(pool.take()) {}
+  PooledRecord(const PooledRecord&) = delete;
+  PooledRecord& operator=(const PooledRecord&) = delete;
+  ~PooledRecord() { pool_.giveBack(pooled_); }
+
+  T& get() { return pooled_ ? *pooled_ : own_; }
+  // Whether a message may name the record.
+  bool pooled() const { return pooled_ != nullptr; }
+
+ private:
+  RecordPool<T>& pool_;
+  T* const pooled_;
+  T own_{};
+};
+
 // The hand-over of one request in a pooled record. A late message may name
 // a record whose request has been carried out already (a record a later
 // instance took, named by the message of the one that had it before, or a

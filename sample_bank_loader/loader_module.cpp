@@ -93,8 +93,8 @@ int lastBackslash(const char* text, int length) {
 
 Module::Module(HostCallback host, int host_cookie)
     : PinTableModule(host, host_cookie),
-      mailbox_(g_mailboxes.take()),
-      request_(mailbox_ ? mailbox_->request : own_request_) {}
+      mailbox_(g_mailboxes),
+      request_(mailbox_.get().request) {}
 
 Module::~Module() {
   link_pin_ = nullptr;
@@ -106,8 +106,8 @@ Module::~Module() {
   if (round_trip_out_) words.round_trip = kRoundTripNone;
   // Only a side that joined the bank takes part in releasing it.
   if (joined_bank_) releaseBank(kAudioPresent, blocks_);
-  // Withdrawn: a message still on its way finds a record that asks for nothing.
-  g_mailboxes.giveBack(mailbox_);
+  // The mailbox goes back withdrawn after this: a message still on its way
+  // finds a record that asks for nothing.
 }
 
 int32_t Module::currentLoFi() const { return lofiFactor(lofi_); }
@@ -249,7 +249,7 @@ void Module::applyReloadEdge() {
 }
 
 void Module::sendHandshake() {
-  if (!mailbox_) return;
+  if (!mailbox_.pooled()) return;
   request_.id_block = blocks_.id;
   request_.buff_block = blocks_.buff;
   request_.info_block = blocks_.info;
@@ -369,11 +369,11 @@ void Module::scanSlots(int start, int) {
 
     fillRequest(s);
     words.busy.holdAgain(claimant());
-    if (loading_system_ == kBackground && mailbox_) {
+    if (loading_system_ == kBackground && mailbox_.pooled()) {
       pending_slot_ = s;
       words.round_trip = kRoundTripRequestOut;
       round_trip_out_ = true;
-      mailbox_->handover.sent();
+      mailbox_.get().handover.sent();
       sendToGui(this, addressToInt(&request_), kMessageLoadRequest, nullptr);
       return;  // the rest of the pass waits for the answer and the next claim
     }

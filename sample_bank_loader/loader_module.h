@@ -121,10 +121,8 @@ class Module : public PinTableModule<Module> {
   // bank already, but its file is not, so the skip rule must not pass it.
   bool refused_[kSlotCount] = {};
   // The request record lives in the pool's mailbox, which outlives every
-  // instance; this object's own record serves only when the pool had none
-  // to give, and then no message goes out.
-  LoadRequest own_request_{};
-  LoaderMailbox* const mailbox_;
+  // instance; when the pool had none to give, no message goes out.
+  library_state::PooledRecord<LoaderMailbox> mailbox_;
   LoadRequest& request_;
   char path_[kPathBytes] = {};
   float normalise_level_ = 0.0f;

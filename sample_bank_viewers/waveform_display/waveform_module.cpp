@@ -142,16 +142,16 @@ int32_t timeoutSamples(float rate) {
 
 Module::Module(HostCallback host, int host_cookie)
     : PinTableModule(host, host_cookie),
-      mailbox_(g_mailboxes.take()),
-      box_(mailbox_ ? *mailbox_ : own_box_) {}
+      mailbox_(g_mailboxes),
+      box_(mailbox_.get()) {}
 
 Module::~Module() {
   // A request still out will never be answered for us: the other displays
   // of the library must not wait for it (a running reader keeps its claim).
   displayWords().busy.releaseHeldBy(claimant());
   leaveWaveBlocks(blocks_, true, counted_);
-  // Withdrawn: a message still on its way finds nothing to load or show.
-  g_mailboxes.giveBack(mailbox_);
+  // The mailbox goes back withdrawn after this: a message still on its way
+  // finds nothing to load or show.
 }
 
 void Module::moduleOpen() {
@@ -323,7 +323,7 @@ void Module::sendLoadRequest() {
   request.file_block = nullptr;
   load_pending_ = kLoadPending;
   timeout_countdown_ = timeout_length_;
-  if (!mailbox_) return;
+  if (!mailbox_.pooled()) return;
   box_.handover.sent();
   sendToGui(this, addressToInt(&request), kMessageLoad, &request);
 }
@@ -405,7 +405,7 @@ void Module::updateDisplay(int buffer_offset, int sample_count) {
     }
     if (send) {
       fillWindow(buffer_offset);
-      if (mailbox_) sendToGui(this, addressToInt(&box_.window), kMessageWindow, nullptr);
+      if (mailbox_.pooled()) sendToGui(this, addressToInt(&box_.window), kMessageWindow, nullptr);
     }
   }
   if (streaming_count_ == 0) sleep();

@@ -146,8 +146,7 @@ class Module : public PinTableModule<Module> {
   const SlotInfo* chosen_record_ = nullptr;
   // The pool's record, or this object's own when the pool had none to give
   // (then no message goes out).
-  DisplayMailbox own_box_{};
-  DisplayMailbox* const mailbox_;
+  library_state::PooledRecord<DisplayMailbox> mailbox_;
   DisplayMailbox& box_;
   float normalise_level_ = 0.0f;
   bool reload_ = false;

@@ -108,6 +108,21 @@ TEST(RecordPool, ARecordGivenBackIsWithdrawnAndTakenAgain) {
   pool.giveBack(third);
 }
 
+TEST(PooledRecord, AnInstancesRecordGoesBackWithdrawnWhenItGoes) {
+  RecordPool<int> pool;
+  int* held = nullptr;
+  {
+    PooledRecord<int> mine(pool);
+    ASSERT_TRUE(mine.pooled());
+    held = &mine.get();
+    *held = 7;
+  }
+  // A late message still reads the record, withdrawn; the next instance takes it.
+  EXPECT_EQ(*held, 0);
+  PooledRecord<int> next(pool);
+  EXPECT_EQ(&next.get(), held);
+}
+
 TEST(Handover, EachRequestIsCarriedOutOnceAndAnsweredToEveryDelivery) {
   Handover h;
   int32_t result = 0;
